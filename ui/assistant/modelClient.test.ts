@@ -9,7 +9,8 @@ beforeAll(async () => {
 afterAll(() => fake.close());
 beforeEach(() => fake.reset());
 
-function settings(overrides: Partial<ModelClientSettings> = {}): ModelClientSettings {
+// Tables pass plain objects; the provider values in them are checked by the cases.
+function settings(overrides: Record<string, unknown> = {}): ModelClientSettings {
   return {
     provider: 'ollama',
     ollamaEndpoint: fake.url,
@@ -22,7 +23,7 @@ function settings(overrides: Partial<ModelClientSettings> = {}): ModelClientSett
     temperature: 0.2,
     stream: true,
     ...overrides,
-  };
+  } as ModelClientSettings;
 }
 
 const messages = [

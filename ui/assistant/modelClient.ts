@@ -1,5 +1,6 @@
 // The one place that talks to a language model: the Ollama chat/tags API and the
 // OpenAI-style chat-completions/models API. No state, no retries, no time-out.
+import type { DesktopSettings } from '../workspace/settings';
 import { forEachLine } from './lineStream';
 
 export interface ChatMessage {
@@ -7,21 +8,20 @@ export interface ChatMessage {
   content: string;
 }
 
-export type ModelProvider = 'ollama' | 'openAICompatible' | 'custom' | 'localEngine';
-
 /** The settings keys the client reads; the whole settings record satisfies it. */
-export interface ModelClientSettings {
-  provider: ModelProvider | string;
-  ollamaEndpoint: string;
-  ollamaApiKey: string;
-  openAICompatibleEndpoint: string;
-  openAIApiKey: string;
-  customEndpoint: string;
-  customApiKey: string;
-  model: string;
-  temperature: number;
-  stream: boolean;
-}
+export type ModelClientSettings = Pick<
+  DesktopSettings,
+  | 'provider'
+  | 'ollamaEndpoint'
+  | 'ollamaApiKey'
+  | 'openAICompatibleEndpoint'
+  | 'openAIApiKey'
+  | 'customEndpoint'
+  | 'customApiKey'
+  | 'model'
+  | 'temperature'
+  | 'stream'
+>;
 
 type WireFormat = 'ollama' | 'openAI';
 
