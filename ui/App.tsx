@@ -1,8 +1,5 @@
-// Placeholder until the workspace lands: proves the interface mounts into "root".
+import { Workspace } from './workspace/Workspace';
+
 export function App() {
-  return (
-    <main className="app theme-system">
-      <p>Driftlantern Desktop</p>
-    </main>
-  );
+  return <Workspace />;
 }
