@@ -3,13 +3,13 @@
 import {
   AssistantPanel,
   CloudPanel,
-  FirstRunSetup,
   LibrarySidebar,
   PreviewPane,
-  SettingsPanel,
   SourceEditor,
   TemplatePanel,
 } from './placeholders';
+import { FirstRunSetup } from './FirstRunSetup';
+import { SettingsPanel } from './SettingsPanel';
 import { languageLabel } from './documents';
 import { Toolbar, type ToolbarAction } from './Toolbar';
 import { useWorkspace } from './useWorkspace';
