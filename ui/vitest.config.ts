@@ -5,7 +5,7 @@ export default defineConfig({
   root: fileURLToPath(new URL('.', import.meta.url)),
   test: {
     include: ['**/*.test.ts', '**/*.test.tsx'],
-    exclude: ['**/node_modules/**'],
+    exclude: ['**/node_modules/**', '**/*.browser.test.ts'],
     environment: 'node',
   },
 });
