@@ -16,7 +16,20 @@ export type ToolbarIconName =
   | 'refresh'
   | 'cloud';
 
-const GEAR_TEETH = Array.from({ length: 8 }, (_, i) => (i * Math.PI) / 4);
+// Eight teeth: each a flat top on the outer radius between sloped flanks to the rim.
+const GEAR_OUTLINE = (() => {
+  const point = (radius: number, degrees: number) => {
+    const a = (degrees * Math.PI) / 180;
+    return `${(12 + radius * Math.cos(a)).toFixed(2)} ${(12 + radius * Math.sin(a)).toFixed(2)}`;
+  };
+  const corners = Array.from({ length: 8 }, (_, i) => i * 45).flatMap((b) => [
+    point(6.4, b - 14),
+    point(8.6, b - 8),
+    point(8.6, b + 8),
+    point(6.4, b + 14),
+  ]);
+  return `M${corners.join('L')}Z`;
+})();
 
 const DRAWINGS: Record<ToolbarIconName, ReactElement> = {
   grid: (
@@ -52,9 +65,9 @@ const DRAWINGS: Record<ToolbarIconName, ReactElement> = {
   ),
   folderPlus: (
     <>
-      <path d="M3.5 18V7a1.5 1.5 0 0 1 1.5-1.5h4l2 2h4.5" />
-      <path d="M3.5 18a1.5 1.5 0 0 0 1.5 1.5h14a1.5 1.5 0 0 0 1.5-1.5v-5" />
-      <path d="M18.5 3.5v6M15.5 6.5h6" />
+      <path d="M12.5 19.5H5A1.5 1.5 0 0 1 3.5 18V6A1.5 1.5 0 0 1 5 4.5h3.6l2 2.5h1.9" />
+      <path d="M20.5 12.5V18a1.5 1.5 0 0 1-1.5 1.5h-6.5" />
+      <path d="M18 3.5v6M15 6.5h6" />
     </>
   ),
   download: (
@@ -85,14 +98,7 @@ const DRAWINGS: Record<ToolbarIconName, ReactElement> = {
   settings: (
     <>
       <circle cx="12" cy="12" r="3" />
-      <circle cx="12" cy="12" r="6.2" />
-      <path
-        d={GEAR_TEETH.map((a) => {
-          const [c, s] = [Math.cos(a), Math.sin(a)];
-          const f = (n: number) => n.toFixed(2);
-          return `M${f(12 + 6.2 * c)} ${f(12 + 6.2 * s)}L${f(12 + 8.6 * c)} ${f(12 + 8.6 * s)}`;
-        }).join('')}
-      />
+      <path d={GEAR_OUTLINE} />
     </>
   ),
   refresh: (
