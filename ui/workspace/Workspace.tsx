@@ -1,13 +1,8 @@
 // The root of the interface: holds the document, settings, panels and render state (through
 // useWorkspace) and places every component, feeding it inputs and taking its callbacks.
-import {
-  AssistantPanel,
-  CloudPanel,
-  LibrarySidebar,
-  PreviewPane,
-  SourceEditor,
-  TemplatePanel,
-} from './placeholders';
+import { AssistantPanel, CloudPanel, LibrarySidebar, TemplatePanel } from './placeholders';
+import { PreviewPane } from './PreviewPane';
+import { SourceEditor } from './SourceEditor';
 import { FirstRunSetup } from './FirstRunSetup';
 import { SettingsPanel } from './SettingsPanel';
 import { languageLabel } from './documents';
