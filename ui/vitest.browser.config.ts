@@ -7,6 +7,8 @@ import { fileURLToPath } from 'node:url';
 export default defineConfig({
   root: fileURLToPath(new URL('.', import.meta.url)),
   worker: { format: 'es' },
+  // Pre-bundled up front so that discovering them mid-run does not reload the page.
+  optimizeDeps: { include: ['dompurify', 'mermaid', '@viz-js/viz'] },
   test: {
     include: ['**/*.browser.test.ts'],
     exclude: ['**/node_modules/**'],
