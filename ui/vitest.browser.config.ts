@@ -8,7 +8,17 @@ export default defineConfig({
   root: fileURLToPath(new URL('.', import.meta.url)),
   worker: { format: 'es' },
   // Pre-bundled up front so that discovering them mid-run does not reload the page.
-  optimizeDeps: { include: ['dompurify', 'mermaid', '@viz-js/viz'] },
+  optimizeDeps: {
+    include: [
+      'dompurify',
+      'mermaid',
+      '@viz-js/viz',
+      '@plantuml/core',
+      '@plantuml/core/themes.js',
+      '@plantuml/core/emoji.js',
+      '@plantuml/core/openiconic.js',
+    ],
+  },
   test: {
     include: ['**/*.browser.test.ts'],
     exclude: ['**/node_modules/**'],
