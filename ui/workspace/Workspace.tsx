@@ -1,6 +1,8 @@
 // The root of the interface: holds the document, settings, panels and render state (through
 // useWorkspace) and places every component, feeding it inputs and taking its callbacks.
-import { AssistantPanel, CloudPanel, LibrarySidebar, TemplatePanel } from './placeholders';
+import { AssistantPanel, LibrarySidebar, TemplatePanel } from './placeholders';
+import { CloudPanel } from '../cloud/CloudPanel';
+import { useCloudHooks } from '../cloud/useCloudHooks';
 import { PreviewPane } from './PreviewPane';
 import { SourceEditor } from './SourceEditor';
 import { FirstRunSetup } from './FirstRunSetup';
@@ -8,7 +10,7 @@ import { SettingsPanel } from './SettingsPanel';
 import { languageLabel } from './documents';
 import { Toolbar, type ToolbarAction } from './Toolbar';
 import { useWorkspace } from './useWorkspace';
-import { canExport } from './workspaceState';
+import { canExport, noticeSet } from './workspaceState';
 import type { WorkspaceOperations } from './workspaceOperations';
 
 function runToolbarAction(operations: WorkspaceOperations, action: ToolbarAction): void {
@@ -41,7 +43,12 @@ function runToolbarAction(operations: WorkspaceOperations, action: ToolbarAction
 }
 
 export function Workspace() {
-  const { state, operations, keyStoreMessage } = useWorkspace();
+  const { state, store, operations, keyStoreMessage } = useWorkspace();
+  const cloud = useCloudHooks({
+    setNotice: (notice) => store.update(noticeSet(notice)),
+    currentDocument: () => store.getState().document,
+    setAfterSaveHook: operations.setAfterSaveHook,
+  });
   const { document, settings } = state;
 
   // Nothing is shown before the stored settings are loaded.
@@ -96,7 +103,11 @@ export function Workspace() {
           />
         )}
         {state.activePanel === 'cloud' && (
-          <CloudPanel document={document} onClose={operations.closePanel} onSync={() => {}} />
+          <CloudPanel
+            document={document}
+            onClose={operations.closePanel}
+            onSync={cloud.syncCurrentDocument}
+          />
         )}
         <div className="main-workbench">
           <div className="editor-pane panel-card">
