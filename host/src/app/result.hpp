@@ -1,0 +1,39 @@
+// Errors as values at module edges.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace driftlantern {
+
+struct Error {
+    std::string message;
+};
+
+template <typename T>
+class Result {
+  public:
+    Result(T value) : state_(std::move(value)) {}
+    Result(Error error) : state_(std::move(error)) {}
+
+    bool ok() const { return std::holds_alternative<T>(state_); }
+    explicit operator bool() const { return ok(); }
+    T& value() { return std::get<T>(state_); }
+    const T& value() const { return std::get<T>(state_); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    const Error& error() const { return std::get<Error>(state_); }
+
+  private:
+    std::variant<T, Error> state_;
+};
+
+// For operations that yield nothing on success.
+struct Done {};
+using Status = Result<Done>;
+inline Status ok_status() {
+    return Done{};
+}
+
+}  // namespace driftlantern

@@ -1,0 +1,119 @@
+#include "linux/secret_store.hpp"
+
+#include <libsecret/secret.h>
+
+#include <memory>
+
+#include "linux/gobject_ptr.hpp"
+
+namespace driftlantern {
+namespace {
+
+const SecretSchema* credential_schema() {
+    static const SecretSchema schema = {
+        "com.tallowen.driftlantern.Credential",
+        SECRET_SCHEMA_NONE,
+        {
+            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+    };
+    return &schema;
+}
+
+struct HashTableUnref {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+using AttributesPtr = std::unique_ptr<GHashTable, HashTableUnref>;
+
+// The attributes that identify one entry; the table copies nothing, so the strings must
+// outlive the call that takes it (libsecret copies them before returning).
+AttributesPtr attributes_for(const std::string& service, const std::string& account) {
+    AttributesPtr table(g_hash_table_new(g_str_hash, g_str_equal));
+    g_hash_table_insert(table.get(), const_cast<char*>("service"),
+                        const_cast<char*>(service.c_str()));
+    g_hash_table_insert(table.get(), const_cast<char*>("account"),
+                        const_cast<char*>(account.c_str()));
+    return table;
+}
+
+// Carries a completion through libsecret's C callback; owned by the call until it finishes.
+template <typename Callback>
+gpointer hand_over(Callback done) {
+    return new Callback(std::move(done));
+}
+template <typename Callback>
+std::unique_ptr<Callback> take_back(gpointer data) {
+    return std::unique_ptr<Callback>(static_cast<Callback*>(data));
+}
+
+struct SecretFree {
+    void operator()(gchar* secret) const { secret_password_free(secret); }
+};
+
+using ReadDone = std::function<void(Result<std::optional<std::string>>)>;
+using StatusDone = std::function<void(Status)>;
+
+}  // namespace
+
+void SecretServiceStore::read(const std::string& service, const std::string& account,
+                              ReadDone done) {
+    auto attributes = attributes_for(service, account);
+    secret_password_lookupv(
+        credential_schema(), attributes.get(), nullptr,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            auto done = take_back<ReadDone>(data);
+            GErrorOut error;
+            std::unique_ptr<gchar, SecretFree> secret(
+                secret_password_lookup_finish(result, error.out()));
+            if (error) return (*done)(Error{error.message()});
+            if (!secret) return (*done)(std::optional<std::string>{});
+            (*done)(std::optional<std::string>{std::string(secret.get())});
+        },
+        hand_over(std::move(done)));
+}
+
+void SecretServiceStore::write(const std::string& service, const std::string& account,
+                               const std::string& secret, StatusDone done) {
+    auto attributes = attributes_for(service, account);
+    const std::string label = "Driftlantern: " + service + " / " + account;
+    secret_password_storev(
+        credential_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+        secret.c_str(), nullptr,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            auto done = take_back<StatusDone>(data);
+            GErrorOut error;
+            const bool stored = secret_password_store_finish(result, error.out());
+            if (error) return (*done)(Error{error.message()});
+            if (!stored) return (*done)(Error{"The secret service did not store the secret."});
+            (*done)(ok_status());
+        },
+        hand_over(std::move(done)));
+}
+
+void SecretServiceStore::remove(const std::string& service, const std::string& account,
+                                StatusDone done) {
+    auto attributes = attributes_for(service, account);
+    secret_password_clearv(
+        credential_schema(), attributes.get(), nullptr,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            auto done = take_back<StatusDone>(data);
+            GErrorOut error;
+            // FALSE without an error means there was nothing to delete: that is success.
+            secret_password_clear_finish(result, error.out());
+            if (error) return (*done)(Error{error.message()});
+            (*done)(ok_status());
+        },
+        hand_over(std::move(done)));
+}
+
+}  // namespace driftlantern
