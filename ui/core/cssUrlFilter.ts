@@ -132,11 +132,15 @@ interface Identifier {
   readonly end: number;
 }
 
-/** Reads an identifier (escapes decoded, lower case); nothing when none starts here. */
-function readIdentifier(text: string, start: number): Identifier | undefined {
+/**
+ * Reads an identifier (escapes decoded, lower case); nothing when none starts here.
+ * Reading stops once the name is longer than `maxLength`, which keeps the url( search,
+ * tried at every character, linear on long runs such as base64 text.
+ */
+function readIdentifier(text: string, start: number, maxLength = Infinity): Identifier | undefined {
   let name = '';
   let i = start;
-  while (i < text.length) {
+  while (i < text.length && name.length <= maxLength) {
     const ch = text[i];
     if (ch === '\\') {
       const escape = readEscape(text, i);
@@ -277,12 +281,12 @@ export function filterCssUrls(css: string): string {
       i = end;
       continue;
     }
-    if (ch === '@' && readIdentifier(css, i + 1)?.name === 'import') {
+    if (ch === '@' && readIdentifier(css, i + 1, 'import'.length)?.name === 'import') {
       const semicolon = findTopLevel(css, i, ';');
       i = semicolon === NOT_FOUND ? css.length : semicolon + 1;
       continue;
     }
-    const identifier = readIdentifier(css, i);
+    const identifier = readIdentifier(css, i, 'url'.length);
     if (identifier?.name === 'url') {
       const open = skipBlank(css, identifier.end);
       if (css[open] === '(') {
