@@ -116,6 +116,17 @@ describe('DiagramCore limits', () => {
       'é'.repeat(262145),
       'Source is 524290 bytes; limit is 524288.',
     ],
+    [
+      'astral characters over the limit',
+      '😀'.repeat(131073),
+      'Source is 524292 bytes; limit is 524288.',
+    ],
+    // A lone surrogate is written as U+FFFD: 3 bytes.
+    [
+      'lone surrogates over the limit',
+      '\ud800'.repeat(174763),
+      'Source is 524289 bytes; limit is 524288.',
+    ],
     ['20000 lines', 'a\n'.repeat(19999) + 'a', undefined],
     [
       '20000 lines and a final break',

@@ -92,10 +92,15 @@ describe('RenderCache store', () => {
     expect(cache.totalBytes).toBe(0);
   });
 
-  it('sizes entries as the UTF-8 JSON of key and value, NUL escaped', () => {
+  it.each([
+    ['plain', 'graph TD\nA-->B'],
+    ['quotes, backslashes, controls', 'a"b\\c\u0000d\u0001\b\t\n\f\r\u001f'],
+    ['multi-byte and astral', 'é€😀'],
+    ['lone surrogates', 'a\ud800b\udc00\ud83d'],
+  ])('sizes entries as the UTF-8 JSON of key and value (%s)', (_, text) => {
     const cache = new RenderCache(32, 4194304);
-    const value = result('é');
-    const key = 'a\u0000b';
+    const value = result(`<svg>${text}</svg>`);
+    const key = cache.key('mermaid', text, { theme: 'dark' });
     expect(cache.sizeOf(key, value)).toBe(
       new TextEncoder().encode(JSON.stringify({ key, value })).length,
     );

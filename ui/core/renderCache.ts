@@ -1,5 +1,5 @@
 import type { DiagramLanguage, RenderOptions, RenderResult } from './types';
-import { utf8ByteLength } from './utf8';
+import { jsonStringUtf8Length, utf8ByteLength } from './utf8';
 
 type KeyedOption = readonly [name: keyof RenderOptions, fallback: string | boolean | null];
 
@@ -77,14 +77,12 @@ export class RenderCache {
   }
 
   key(language: string, source: string, options: RenderOptions): string {
-    return [
-      language,
-      options.theme ?? 'system',
-      options.background ?? 'none',
-      options.sanitize === false ? 'false' : 'true',
-      JSON.stringify(optionList(language, options)),
-      source,
-    ].join('\u0000');
+    const theme = options.theme ?? 'system';
+    const background = options.background ?? 'none';
+    const sanitize = options.sanitize === false ? 'false' : 'true';
+    const list = JSON.stringify(optionList(language, options));
+    // Concatenation rather than Array#join: it does not copy a large source.
+    return `${language}\u0000${theme}\u0000${background}\u0000${sanitize}\u0000${list}\u0000${source}`;
   }
 
   /** A copy of the stored result marked as cached, refreshing its recency; or undefined. */
@@ -131,6 +129,12 @@ export class RenderCache {
 
   /** UTF-8 size of the JSON of {key, value}: what holding the entry costs, roughly. */
   sizeOf(key: string, result: RenderResult): number {
-    return utf8ByteLength(JSON.stringify({ key, value: result }));
+    if (typeof result.svg !== 'string') {
+      return utf8ByteLength(JSON.stringify({ key, value: result }));
+    }
+    // The source (inside the key) and the SVG are the bulk: size them without copying,
+    // then add the JSON of everything else, where each stands as an empty string.
+    const rest = JSON.stringify({ key: '', value: { ...result, svg: '' } });
+    return utf8ByteLength(rest) - 4 + jsonStringUtf8Length(key) + jsonStringUtf8Length(result.svg);
   }
 }
