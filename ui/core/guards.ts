@@ -15,7 +15,7 @@ export const MAX_TIMEOUT_MS = 60000;
 // table keyed by the promise keeps the promise itself a plain Promise.
 const underlyingCompletions = new WeakMap<Promise<unknown>, Promise<void>>();
 
-export function isValidTimeout(value: unknown): value is number {
+export function isValidTimeout(value: unknown): boolean {
   return (
     typeof value === 'number' && Number.isSafeInteger(value) && value > 0 && value <= MAX_TIMEOUT_MS
   );
