@@ -1,7 +1,7 @@
 // The toolbar: two groups of icon buttons around the appearance controls, the unsaved
 // marker and the notice line. It owns no state; every button reports to the workspace.
 import { ToolbarIcon, type ToolbarIconName } from '../styles/ToolbarIcon';
-import { AppearanceControls } from './placeholders';
+import { AppearanceControls } from '../styles/AppearanceControls';
 import type { DesktopSettings } from './settings';
 import type { PanelName } from './workspaceState';
 

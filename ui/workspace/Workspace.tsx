@@ -1,6 +1,8 @@
 // The root of the interface: holds the document, settings, panels and render state (through
 // useWorkspace) and places every component, feeding it inputs and taking its callbacks.
-import { AssistantPanel, LibrarySidebar, TemplatePanel } from './placeholders';
+import { AssistantPanel } from './placeholders';
+import { LibrarySidebar } from './LibrarySidebar';
+import { TemplatePanel } from './TemplatePanel';
 import { CloudPanel } from '../cloud/CloudPanel';
 import { useCloudHooks } from '../cloud/useCloudHooks';
 import { PreviewPane } from './PreviewPane';

@@ -51,7 +51,7 @@ export const DIAGRAM_TEMPLATES: readonly DiagramTemplate[] = Object.freeze(
       language: 'mermaid',
       source: lines(
         'flowchart LR',
-        '  UI[Interface] --> Core[Diagram Core]',
+        '  UI[Web Interface] --> Core[Diagram Core]',
         '  Core --> Mermaid[Mermaid library]',
         '  UI --> Bridge[Native host bridge]',
         '  Bridge --> FS[Filesystem]',
