@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libsecret-1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev
   xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver xdotool
-  nodejs npm fonts-dejavu-core chromium
+  nodejs npm fonts-dejavu-core fonts-inter fonts-cantarell chromium
 )
 missing=()
 for p in "${packages[@]}"; do
