@@ -2,6 +2,7 @@ import mermaid from 'mermaid';
 import { describe, expect, it } from 'vitest';
 import { DIAGRAM_TEMPLATES } from '../../workspace/templates';
 import { DiagramError } from '../errors';
+import type { RenderOptions } from '../types';
 import { createMermaidRenderer, type MermaidApi } from './mermaid';
 
 /** The real Mermaid, recording configurations and ids. */
@@ -42,41 +43,44 @@ describe('Mermaid engine', () => {
     },
   );
 
-  it.each([
-    [
-      { mermaidTheme: 'midnight' },
-      {
-        theme: 'base',
-        themeVariables: { darkMode: true, background: '#0f172a', primaryColor: '#1e293b' },
-      },
-    ],
-    [{ mermaidTheme: 'forest' }, { theme: 'forest' }],
-    [{ theme: 'dark' }, { theme: 'dark' }],
-    [{ theme: 'light' }, { theme: 'default' }],
+  it.each<[RenderOptions, Record<string, unknown>, 'none' | 'light palette' | 'dark palette']>([
+    [{ mermaidTheme: 'midnight' }, { theme: 'base' }, 'dark palette'],
+    [{ mermaidTheme: 'forest' }, { theme: 'forest' }, 'none'],
+    [{ theme: 'dark' }, { theme: 'dark' }, 'none'],
+    [{ theme: 'light' }, { theme: 'default' }, 'none'],
     [
       { mermaidTheme: 'mint', fontFamily: 'serif' },
       { theme: 'base', fontFamily: 'serif' },
+      'light palette',
     ],
-  ])('initialises Mermaid for %o with %o', async (options, expected) => {
-    const { configs, engine } = recordingMermaid();
-    await engine.render('flowchart TD\n  A --> B', options);
-    const config = configs.at(-1)!;
-    expect(config).toMatchObject({
-      startOnLoad: false,
-      securityLevel: 'strict',
-      suppressErrorRendering: true,
-      htmlLabels: false,
-      ...expected,
-    });
-    if (!('themeVariables' in expected) && options.mermaidTheme !== 'mint') {
-      expect(config).not.toHaveProperty('themeVariables');
-    }
-    if (options.mermaidTheme === 'mint') {
-      const variables = config.themeVariables as Record<string, unknown>;
-      expect(Object.keys(variables)).toHaveLength(9);
-      expect(variables).not.toHaveProperty('background');
-    }
-  });
+  ])(
+    'initialises Mermaid for %o with %o and %s variables',
+    async (options, expected, variables) => {
+      const { configs, engine } = recordingMermaid();
+      await engine.render('flowchart TD\n  A --> B', options);
+      const config = configs.at(-1)!;
+      expect(config).toMatchObject({
+        startOnLoad: false,
+        securityLevel: 'strict',
+        suppressErrorRendering: true,
+        htmlLabels: false,
+        ...expected,
+      });
+      const themeVariables = config.themeVariables as Record<string, unknown> | undefined;
+      if (variables === 'none') expect(themeVariables).toBeUndefined();
+      if (variables === 'light palette') {
+        expect(Object.keys(themeVariables ?? {})).toHaveLength(9);
+        expect(themeVariables).not.toHaveProperty('background');
+      }
+      if (variables === 'dark palette') {
+        expect(themeVariables).toMatchObject({
+          darkMode: true,
+          background: '#0f172a',
+          primaryColor: '#1e293b',
+        });
+      }
+    },
+  );
 
   it('gives two quick renders different ids', async () => {
     const { ids, engine } = recordingMermaid();
