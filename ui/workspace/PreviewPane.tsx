@@ -38,6 +38,12 @@ export interface PreviewPaneProps {
 type Display =
   { kind: 'rendering' } | { kind: 'svg'; svg: string } | { kind: 'error'; text: string };
 
+/** What is on screen, and which render put it there. */
+interface Shown {
+  render: number;
+  display: Display;
+}
+
 export function PreviewPane({
   source,
   language,
@@ -48,7 +54,11 @@ export function PreviewPane({
   onError,
   renderer,
 }: PreviewPaneProps) {
-  const [display, setDisplay] = useState<Display>({ kind: 'rendering' });
+  const [{ render, display }, setShown] = useState<Shown>({
+    render: 0,
+    display: { kind: 'rendering' },
+  });
+  const renders = useRef(0);
   const reports = useRef({ onSvg, onError });
   reports.current = { onSvg, onError };
   const core = renderer ?? pageDiagramCore();
@@ -56,6 +66,8 @@ export function PreviewPane({
   useEffect(() => {
     const controller = new AbortController();
     let abandoned = false;
+    const render = ++renders.current;
+    const setDisplay = (display: Display) => setShown({ render, display });
     setDisplay({ kind: 'rendering' });
     reports.current.onSvg('');
     reports.current.onError(null);
@@ -91,7 +103,9 @@ export function PreviewPane({
   const backgroundColor = previewBackgroundColor(background);
   return (
     <div className="preview-canvas" style={{ backgroundColor }}>
+      {/* A fresh sheet per render: an unchanged SVG from the cache is still shown anew. */}
       <div
+        key={render}
         className="preview-sheet"
         style={{ backgroundColor }}
         dangerouslySetInnerHTML={{ __html: display.kind === 'svg' ? display.svg : '' }}
