@@ -22,7 +22,7 @@ describe('commands over the script bridge', () => {
     expect(JSON.parse(post.mock.calls[0][0])).toEqual({ cmd: 'deep-link:get-current', args: {} });
   });
 
-  test.each([
+  const cases: [string, Post | undefined, string][] = [
     ['no handler', undefined, 'The desktop host is not available.'],
     ['a missing reply', async () => undefined, 'The host did not answer read_text_file.'],
     [
@@ -30,8 +30,9 @@ describe('commands over the script bridge', () => {
       async () => Promise.reject(new Error('No such file (os error 2)')),
       'No such file (os error 2)',
     ],
-  ] as const)('%s fails the call', async (_name, post, message) => {
-    installHandler(post as Post | undefined);
+  ];
+  test.each(cases)('%s fails the call', async (_name, post, message) => {
+    installHandler(post);
     await expect(invoke('read_text_file', { path: '/x' })).rejects.toThrow(message);
   });
 });
