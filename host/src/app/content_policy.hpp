@@ -1,13 +1,10 @@
 #pragma once
-// The rules the page runs under: the content security policy of the entry document, the
-// origins whose responses need no CORS headers, which main-frame navigations are allowed,
-// and which shell operations the page may call besides the program's own commands.
+// The rules the page runs under: the content security policy of the entry document and the
+// origins whose responses need no CORS headers.
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "app/result.hpp"
 
 namespace driftlantern {
 
@@ -21,14 +18,5 @@ std::string content_policy_for(std::string_view path);
 
 // Model providers and cloud servers often send no CORS headers; the page may still call them.
 std::vector<std::string> cors_allowlist();
-
-// A main-frame navigation may only stay on the program's own origin (e.g.
-// "driftlantern-app://localhost"); remote documents are never shown in the window.
-bool is_navigation_allowed(std::string_view uri, std::string_view own_origin);
-
-// The shell operations of the window's permission set (the program's own commands are
-// allowed separately). Anything else, e.g. "window:set-title", is refused.
-bool is_shell_operation_allowed(std::string_view operation);
-Error shell_operation_refused(std::string_view operation);
 
 }  // namespace driftlantern

@@ -35,14 +35,12 @@ struct HashTableUnref {
 };
 using AttributesPtr = std::unique_ptr<GHashTable, HashTableUnref>;
 
-// The attributes that identify one entry; the table copies nothing, so the strings must
-// outlive the call that takes it (libsecret copies them before returning).
+// The attributes that identify one entry. libsecret keeps a reference to the table for the
+// whole asynchronous call, so the table owns copies of the strings.
 AttributesPtr attributes_for(const std::string& service, const std::string& account) {
-    AttributesPtr table(g_hash_table_new(g_str_hash, g_str_equal));
-    g_hash_table_insert(table.get(), const_cast<char*>("service"),
-                        const_cast<char*>(service.c_str()));
-    g_hash_table_insert(table.get(), const_cast<char*>("account"),
-                        const_cast<char*>(account.c_str()));
+    AttributesPtr table(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
+    g_hash_table_insert(table.get(), g_strdup("service"), g_strdup(service.c_str()));
+    g_hash_table_insert(table.get(), g_strdup("account"), g_strdup(account.c_str()));
     return table;
 }
 

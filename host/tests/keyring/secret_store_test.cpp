@@ -27,7 +27,7 @@ template <typename T>
 T wait_for(std::optional<T>& slot) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!slot && std::chrono::steady_clock::now() < deadline) {
-        g_main_context_iteration(nullptr, TRUE);
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
     }
     if (!slot) throw std::runtime_error("the secret service never answered");
     return *slot;
