@@ -34,6 +34,14 @@ describe('Graphviz engine', () => {
     expect(doc.querySelectorAll('rect[data-diagram-background]')).toHaveLength(0);
   });
 
+  it('returns Graphviz own text when sanitising is switched off', async () => {
+    const { engine } = recordingGraphviz();
+    const raw = await engine.render('digraph { a }', { sanitize: false });
+    const clean = await engine.render('digraph { a }', {});
+    expect(raw.svg).toContain('<!DOCTYPE svg');
+    expect(clean.svg).not.toContain('<!DOCTYPE');
+  });
+
   it('writes the palette statements right after the first header brace', async () => {
     const { calls, engine } = recordingGraphviz();
     await engine.render('digraph G {\n  subgraph cluster_a { a }\n  a -> b\n}', {
