@@ -11,6 +11,8 @@ export interface RecordedRequest {
   path: string;
   headers: Record<string, string | string[] | undefined>;
   body: unknown;
+  /** When the request arrived (Date.now()). */
+  at: number;
 }
 
 export interface FakeProject {
@@ -138,6 +140,7 @@ export class FakeCloudBackend {
       path: url.pathname + url.search,
       headers: req.headers,
       body,
+      at: Date.now(),
     };
     if (record.method === 'OPTIONS') return this.send(res, 204, undefined);
     this.requests.push(record);
