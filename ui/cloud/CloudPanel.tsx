@@ -215,6 +215,12 @@ export function CloudPanel({ document, onClose, onSync, client: given }: CloudPa
             </button>
           </section>
         )}
+        {client.storageWarning !== '' && (
+          <p className="settings-note cloud-storage-note">
+            The system keyring could not be reached, so your Skyfold sign-in lasts only until
+            Driftlantern closes ({client.storageWarning}).
+          </p>
+        )}
         {errorMessage !== '' && (
           <div className={`cloud-message ${statusClass(errorMessage)}`} role="status">
             {errorMessage}

@@ -138,6 +138,23 @@ describe('sign-in', () => {
   });
 });
 
+describe('without a credential store', () => {
+  it('signs in for this run only and says why', async () => {
+    for (const cmd of ['read_credential', 'write_credential', 'delete_credential']) {
+      host.failures.set(
+        cmd,
+        'The name org.freedesktop.secrets was not provided by any .service files',
+      );
+    }
+    const client = await signedInClient();
+    expect(client.email).toBe('ada@example.test');
+    expect(client.storageWarning).toMatch(/org\.freedesktop\.secrets/);
+    expect(Object.keys(localStorage).filter((k) => k.startsWith(SESSION_STORAGE_KEY))).toEqual([]);
+    await client.signOut();
+    expect(client.isSignedIn).toBe(false);
+  });
+});
+
 describe('restore', () => {
   it('restores the session kept in the credential store by an earlier run', async () => {
     await signedInClient();
@@ -194,6 +211,22 @@ describe('requests', () => {
     const error = await client.request('me/projects?limit=100').catch((e: unknown) => e);
     expect(error).toBeInstanceOf(CloudError);
     expect(error).toMatchObject({ message, status, code: undefined });
+  });
+
+  it('names an API that cannot be reached', async () => {
+    const client = new CloudClient({
+      config: {
+        apiBaseUrl: 'http://127.0.0.1:9/v1',
+        authUrl: backend.authUrl,
+        publishableKey: backend.publishableKey,
+      },
+    });
+    await client.signInWithOAuth('github');
+    // The project list after the sign-in is the first call that fails.
+    const callback = await browserSignIn(host.openedUrls[0]);
+    await expect(client.handleAuthCallback(callback)).rejects.toThrow(/^Could not reach Skyfold: /);
+    expect(client.errorMessage).toMatch(/^Could not reach Skyfold: /);
+    expect(client.isSignedIn).toBe(true);
   });
 
   it('refuses API calls without a session', async () => {

@@ -50,6 +50,9 @@ export const STATUS = {
   unreadableResponse: 'Skyfold sent a response that could not be read.',
 } as const;
 
+/** A request that never got an answer (no network, dead endpoint), not a server's refusal. */
+const unreachable = (error: unknown) => new Error(`Could not reach Skyfold: ${errorText(error)}`);
+
 const REFRESH_MARGIN_MS = 30_000;
 const DEFAULT_PROJECT_PROCEDURE = 'api_get_or_create_ungrouped_project';
 
@@ -121,6 +124,10 @@ export class CloudClient {
   }
   get email(): string {
     return this.currentSession?.user?.email || 'Signed in';
+  }
+  /** Why sign-ins are kept in memory only (the credential store failed); empty when it works. */
+  get storageWarning(): string {
+    return this.credentialStorage.unavailableReason;
   }
   /** Grows with every notification; a snapshot for renderers that compare values. */
   get version(): number {
@@ -237,6 +244,8 @@ export class CloudClient {
       method,
       headers,
       body: body === undefined ? undefined : JSON.stringify(body),
+    }).catch((error: unknown) => {
+      throw unreachable(error);
     });
     if (!response.ok) throw await cloudErrorFromResponse(response);
     const text = await response.text();
@@ -282,6 +291,8 @@ export class CloudClient {
         'content-type': 'application/json',
       },
       body: '{}',
+    }).catch((error: unknown) => {
+      throw unreachable(error);
     });
     if (!response.ok) throw await cloudErrorFromResponse(response);
     await this.loadProjects();
