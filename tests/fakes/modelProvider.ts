@@ -54,7 +54,7 @@ export interface FakeProvider {
   close(): Promise<void>;
 }
 
-const DEFAULTS: FakeProviderSwitches = {
+export const DEFAULT_SWITCHES: FakeProviderSwitches = {
   ollamaModels: ['llama3.2:latest', 'qwen2.5-coder:7b'],
   openAIModels: ['local-model', 'other-model'],
   pieces: ['flowchart TD\n', '  A --> B'],
@@ -140,6 +140,14 @@ function openAIWhole(s: FakeProviderSwitches): string {
   });
 }
 
+/** The streamed chat body the fake sends for these switches (also used by benchmarks). */
+export function streamedChatBody(
+  format: 'ollama' | 'openAI',
+  switches: FakeProviderSwitches,
+): string {
+  return format === 'ollama' ? ollamaStream(switches) : openAIStream(switches);
+}
+
 function wantsStream(body: string): boolean {
   try {
     return (JSON.parse(body) as { stream?: unknown }).stream === true;
@@ -198,12 +206,12 @@ export async function startFakeProvider(
   const provider: FakeProvider = {
     url: `http://127.0.0.1:${port}`,
     requests: [],
-    switches: { ...DEFAULTS, ...switches },
+    switches: { ...DEFAULT_SWITCHES, ...switches },
     set(next) {
       provider.switches = { ...provider.switches, ...next };
     },
     reset(next = {}) {
-      provider.switches = { ...DEFAULTS, ...next };
+      provider.switches = { ...DEFAULT_SWITCHES, ...next };
       provider.requests.length = 0;
     },
     close: () =>
