@@ -140,3 +140,67 @@ test('the scheme registration makes the program the driftlantern:// handler', as
   });
   expect(query.stdout).toContain('com.tallowen.driftlantern.desktop');
 });
+
+// WebKit accepts unload questions by itself while WebDriver drives a page, so this story runs
+// the program on its own and works it through the X keyboard and mouse only.
+test('with unsaved text the window asks before closing: "Stay" keeps it, "Leave" closes it with status 0', async () => {
+  const seeding = await session().launch({
+    localStorage: { 'driftlantern.desktop.settings.v1': '{"hasCompletedLLMSetup":true}' },
+  });
+  await seeding.close();
+
+  const program = await session().spawn();
+  const window = await program.windowId();
+  await new Promise((resolve) => setTimeout(resolve, 10_000)); // the interface loads
+  const questions = async () =>
+    (await program.xdotool('search', '--onlyvisible', '--name', '^Driftlantern$'))
+      .trim()
+      .split('\n').length - 1;
+  const alive = () => spawnSync('kill', ['-0', String(program.pid)]).status === 0;
+  const waitForQuestion = async (present: boolean) => {
+    for (let i = 0; i < 100 && (await questions()) > 0 !== present; i++) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    expect(await questions()).toBe(present ? 1 : 0);
+  };
+
+  // Type into the source editor, then close the window as a window manager does.
+  await program.xdotool('mousemove', '--window', window, '450', '400', 'click', '1');
+  await program.key('x');
+  void program.close();
+  await waitForQuestion(true);
+  await program.key('Escape');
+  await waitForQuestion(false);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  expect(alive()).toBe(true);
+
+  void program.close();
+  await waitForQuestion(true);
+  const all = (await program.xdotool('search', '--onlyvisible', '--name', '^Driftlantern$'))
+    .trim()
+    .split('\n');
+  await program.xdotool('windowfocus', '--sync', all[all.length - 1]);
+  await program.xdotool('key', 'alt+l');
+  expect(await program.exited).toBe(0);
+});
+
+test('a crashed web process is replaced: the program keeps running and loads the interface again', async () => {
+  const app = await session().launch();
+  const webProcesses = () =>
+    spawnSync('pgrep', ['-P', String(app.pid), '-f', 'WebKitWebProcess'], { encoding: 'utf8' })
+      .stdout.trim()
+      .split('\n')
+      .filter(Boolean)
+      .map(Number);
+  const [crashed] = webProcesses();
+  expect(crashed).toBeGreaterThan(0);
+  process.kill(crashed, 'SIGKILL');
+  // WebDriver ends its session with the crashed page, so watch the processes instead.
+  await app.waitFor(() => webProcesses().some((pid) => pid !== crashed), 20_000);
+  expect(app.output()).toContain("The interface's web process ended (crash); reloading it.");
+  const [replacement] = webProcesses().filter((pid) => pid !== crashed);
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  expect(spawnSync('kill', ['-0', String(replacement)]).status).toBe(0);
+  expect(spawnSync('kill', ['-0', String(app.pid)]).status).toBe(0);
+  await app.quit();
+});

@@ -32,6 +32,7 @@
  *   app.screenshot(file, crop?)  PNG of the page after two animation frames (crop: {x,y,width,height})
  *   app.windowId()               the X window id of "main" (for xdotool)
  *   app.key(keys)                xdotool key on the window, e.g. 'ctrl+comma' (real X keyboard input)
+ *   app.xdotool(...args)         any other xdotool command in the session's display (stdout)
  *   app.output()                 what the program and the driver wrote to stdout/stderr so far
  *   app.close()                  asks the window to close as a window manager does (WM_DELETE_WINDOW)
  *   app.quit()                   ends the WebDriver session and the process, whatever state it is in
@@ -40,6 +41,9 @@
  *   session.home                 the isolated HOME
  *   session.launch(options)      options: args, env, binary, localStorage (written, then the page
  *                                reloads), waitForInterface
+ *   session.spawn({args, env})   starts the program without WebDriver and without automation mode
+ *                                (pid, exited, output, windowId, key, xdotool, close, kill): for what
+ *                                automation changes, e.g. WebKit accepts unload questions itself
  *   session.runSecondInstance(args, env?)   starts the program again on the same bus; exit status
  *   session.root                 the session's temporary folder (removed by dispose)
  *   session.dispose()            kills every process it started, by process id, and removes the files
@@ -96,9 +100,22 @@ export interface App {
   screenshot(file: string, crop?: Crop): Promise<void>;
   windowId(): Promise<string>;
   key(keys: string): Promise<void>;
+  xdotool(...args: string[]): Promise<string>;
   output(): string;
   close(): Promise<number>;
   quit(): Promise<void>;
+}
+
+/** The program started without WebDriver: driven by X input only. */
+export interface PlainProgram {
+  readonly pid: number;
+  readonly exited: Promise<number>;
+  output(): string;
+  windowId(): Promise<string>;
+  key(keys: string): Promise<void>;
+  xdotool(...args: string[]): Promise<string>;
+  close(): Promise<number>;
+  kill(): Promise<void>;
 }
 
 export interface Session {
@@ -107,6 +124,7 @@ export interface Session {
   readonly root: string;
   launch(options?: LaunchOptions): Promise<App>;
   runSecondInstance(args: string[], env?: Record<string, string>): Promise<number>;
+  spawn(options?: { args?: string[]; env?: Record<string, string> }): Promise<PlainProgram>;
   /** Output of every program launched so far, for failure reports. */
   output(): string;
   dispose(): Promise<void>;
@@ -216,6 +234,42 @@ function readLine(
   });
 }
 
+/** X-level helpers for the program's window, shared by driven and plain programs. */
+function windowTools(pid: number, env: Record<string, string>, exited: Promise<number>) {
+  const xdotool = async (...args: string[]) => {
+    const result = spawnSync('xdotool', args, { env, encoding: 'utf8' });
+    if (result.status !== 0) throw new Error(`xdotool ${args.join(' ')} failed: ${result.stderr}`);
+    return result.stdout;
+  };
+  const windowId = () =>
+    waitUntil(
+      'the window to be mapped',
+      () => {
+        const found = spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], {
+          env,
+          encoding: 'utf8',
+        });
+        return found.stdout.trim().split('\n').filter(Boolean)[0];
+      },
+      10_000,
+    );
+  return {
+    xdotool,
+    windowId,
+    async key(keys: string) {
+      const window = await windowId();
+      spawnSync('xdotool', ['windowfocus', '--sync', window], { env });
+      await xdotool('key', '--clearmodifiers', '--window', window, keys);
+    },
+    async close() {
+      const result = spawnSync(closeWindowTool, [await windowId()], { env, encoding: 'utf8' });
+      if (result.status !== 0)
+        throw new Error(`Could not ask the window to close: ${result.stderr}`);
+      return await exited;
+    },
+  };
+}
+
 export async function startSession(): Promise<Session> {
   if (!existsSync(binaryPath)) {
     throw new Error(`${binaryPath} does not exist: build first with "bash scripts/build.sh".`);
@@ -250,7 +304,12 @@ export async function startSession(): Promise<Session> {
   const dispose = async () => {
     for (const app of apps) await app.quit().catch(() => undefined);
     for (const pid of [...pids].reverse()) await stopProcess(pid, 2000);
-    rmSync(root, { recursive: true, force: true });
+    try {
+      // Web processes may still be flushing caches for a moment after their program ended.
+      rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (error) {
+      console.error(`Could not remove ${root}: ${String(error)}`);
+    }
   };
 
   try {
@@ -335,6 +394,29 @@ export async function startSession(): Promise<Session> {
           resolve(code ?? (signal ? 128 : -1));
         });
       });
+    },
+    async spawn(options = {}) {
+      const child = spawn(binaryPath, options.args ?? [], {
+        stdio: ['ignore', 'pipe', 'pipe'],
+        env: { ...env, ...options.env },
+      });
+      const pid = child.pid!;
+      pids.push(pid);
+      const log = new OutputLog(
+        `program ${JSON.stringify(options.args ?? [])} (without WebDriver)`,
+      );
+      log.attach(child);
+      logs.push(log);
+      const exited = new Promise<number>((resolve) =>
+        child.once('exit', (code, signal) => resolve(code ?? (signal ? 128 : -1))),
+      );
+      return {
+        pid,
+        exited,
+        output: () => String(log),
+        ...windowTools(pid, env, exited),
+        kill: () => stopProcess(pid),
+      };
     },
     async launch(options = {}) {
       const state = mkdtempSync(join(root, 'app-'));
@@ -454,43 +536,7 @@ export async function startSession(): Promise<Session> {
           PNG.bitblt(full, out, crop.x, crop.y, crop.width, crop.height, 0, 0);
           writeFileSync(file, PNG.sync.write(out));
         },
-        async windowId() {
-          return await waitUntil(
-            'the window to be mapped',
-            () => {
-              const found = spawnSync(
-                'xdotool',
-                ['search', '--onlyvisible', '--pid', String(pid)],
-                {
-                  env,
-                  encoding: 'utf8',
-                },
-              );
-              return found.stdout.trim().split('\n').filter(Boolean)[0];
-            },
-            10_000,
-          );
-        },
-        async key(keys) {
-          const window = await app.windowId();
-          spawnSync('xdotool', ['windowfocus', '--sync', window], { env });
-          const result = spawnSync(
-            'xdotool',
-            ['key', '--clearmodifiers', '--window', window, keys],
-            {
-              env,
-              encoding: 'utf8',
-            },
-          );
-          if (result.status !== 0) throw new Error(`xdotool key ${keys} failed: ${result.stderr}`);
-        },
-        async close() {
-          const window = await app.windowId();
-          const result = spawnSync(closeWindowTool, [window], { env, encoding: 'utf8' });
-          if (result.status !== 0)
-            throw new Error(`Could not ask the window to close: ${result.stderr}`);
-          return await exited;
-        },
+        ...windowTools(pid, env, exited),
         async quit() {
           quitting ??= (async () => {
             const stillRunning = isAlive(pid);

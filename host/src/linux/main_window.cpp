@@ -71,6 +71,7 @@ MainWindow::MainWindow(GtkApplication* application, const Configuration& configu
                      G_CALLBACK(&MainWindow::on_web_process_terminated), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(&MainWindow::on_create), this);
+    g_signal_connect(view_, "script-dialog", G_CALLBACK(&MainWindow::on_script_dialog), this);
 }
 
 MainWindow::~MainWindow() {
@@ -228,6 +229,38 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
         return TRUE;
     }
     return FALSE;
+}
+
+// The page's unload guard (unsaved work) asks through a native question; leaving is never
+// the default answer.
+gboolean MainWindow::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog,
+                                      gpointer self_pointer) {
+    auto* self = static_cast<MainWindow*>(self_pointer);
+    if (webkit_script_dialog_get_dialog_type(dialog) !=
+            WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ||
+        !self->window_)
+        return FALSE;
+    GtkWidget* question = gtk_message_dialog_new(
+        self->window_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "Leave without saving?");
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(question),
+                                             "Changes you made may not be saved.");
+    gtk_window_set_title(GTK_WINDOW(question), std::string(WindowConfig::title).c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(question), "_Stay", GTK_RESPONSE_CANCEL, "_Leave",
+                           GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_CANCEL);
+    webkit_script_dialog_ref(dialog);
+    g_signal_connect(
+        question, "response", G_CALLBACK(+[](GtkDialog* widget, gint response, gpointer data) {
+            auto* pending = static_cast<WebKitScriptDialog*>(data);
+            webkit_script_dialog_confirm_set_confirmed(pending, response == GTK_RESPONSE_ACCEPT);
+            webkit_script_dialog_close(pending);
+            webkit_script_dialog_unref(pending);
+            gtk_widget_destroy(GTK_WIDGET(widget));
+        }),
+        dialog);
+    gtk_widget_show_all(question);
+    return TRUE;
 }
 
 GtkWidget* MainWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
