@@ -43,7 +43,7 @@ export async function choose(driver: WebDriver, label: string, optionText: strin
 }
 
 export async function valueOf(driver: WebDriver, label: string): Promise<string> {
-  return (await control(driver, label)).getAttribute('value');
+  return (await (await control(driver, label)).getAttribute('value')) ?? '';
 }
 
 /** Text of the first element matching `css`, or null when there is none. */
