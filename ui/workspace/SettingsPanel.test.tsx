@@ -142,6 +142,20 @@ describe('Refresh models', () => {
     await settle(() => modelsStatus() === 'No models found');
   });
 
+  it('drops the answer of a query started before a provider switch', async () => {
+    fake.set({ listDelayMs: 150 });
+    tab('Models');
+    click(button(panel(), 'Refresh models'));
+    tab('General');
+    setValue(control(panel(), 'Provider'), 'custom');
+    await settle(() => fake.requests.length === 1);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    tab('Models');
+    expect(modelsStatus()).toBeUndefined();
+    expect(control(panel(), 'Model')).toBeInstanceOf(HTMLInputElement);
+    expect(control<HTMLInputElement>(panel(), 'Model').value).toBe('');
+  });
+
   it('queries the endpoint as entered, saved or not', async () => {
     setValue(control(panel(), 'Endpoint'), ' ');
     tab('Models');
