@@ -46,6 +46,10 @@ describe('CredentialStorage', () => {
     expect(store.items.get('k')).toBe('legacy');
     expect(localStorage.getItem('k')).toBeNull();
     expect(await storage.getItem('missing')).toBeNull();
+    // A copy left behind by an interrupted move goes once the store answers.
+    localStorage.setItem('k', 'legacy');
+    expect(await storage.getItem('k')).toBe('legacy');
+    expect(localStorage.getItem('k')).toBeNull();
   });
 
   it('set and remove clear any page-storage copy', async () => {

@@ -48,7 +48,11 @@ export class CredentialStorage {
       this.markUnavailable(error);
       return this.legacy()?.getItem(key) ?? null;
     }
-    if (typeof stored === 'string') return stored;
+    if (typeof stored === 'string') {
+      // A move that was cut short (the page went away between write and removal) leaves a copy.
+      this.legacy()?.removeItem(key);
+      return stored;
+    }
     return this.moveLegacyItem(key);
   }
 
