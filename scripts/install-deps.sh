@@ -15,7 +15,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ca-certificates
   libwebkit2gtk-4.1-dev libgtk-3-dev libsecret-1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev
   libx11-dev libglib2.0-bin
-  xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver xdotool
+  xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver xdotool xsettingsd
   fonts-dejavu-core fonts-inter fonts-cantarell chromium
 )
 # Debian's own Node.js (18) is only a stepping stone to fetch a newer one below; a recent
