@@ -262,6 +262,22 @@ export function isAllowedCssUrl(argument: string): boolean {
   return value.startsWith('#') || SAFE_DATA_URI.test(value);
 }
 
+// Functions whose arguments the browser fetches. image-set() also takes plain strings
+// as addresses, so each of its strings must pass the same rule as a url().
+const URL_FUNCTIONS: ReadonlySet<string> = new Set(['url', 'image-set']);
+
+function imageSetAllowed(argument: string): boolean {
+  for (let i = 0; i < argument.length;) {
+    if (argument[i] === '\\') i += 2;
+    else if (isQuote(argument[i])) {
+      const end = stringEnd(argument, i);
+      if (!isAllowedCssUrl(argument.slice(i, end))) return false;
+      i = end;
+    } else i++;
+  }
+  return true;
+}
+
 /** Filters a style sheet or a declaration value: see the module comment. */
 export function filterCssUrls(css: string): string {
   let out = '';
@@ -286,16 +302,24 @@ export function filterCssUrls(css: string): string {
       i = semicolon === NOT_FOUND ? css.length : semicolon + 1;
       continue;
     }
-    const identifier = readIdentifier(css, i, 'url'.length);
-    if (identifier?.name === 'url') {
-      const open = skipBlank(css, identifier.end);
+    const identifier = readIdentifier(css, i, 'image-set'.length);
+    const fetcher = identifier && URL_FUNCTIONS.has(identifier.name) ? identifier : undefined;
+    if (fetcher) {
+      const open = skipBlank(css, fetcher.end);
       if (css[open] === '(') {
         const close = matchingParen(css, open);
         if (close === NOT_FOUND) {
           out += 'none';
           break;
         }
-        out += isAllowedCssUrl(css.slice(open + 1, close)) ? css.slice(i, close + 1) : 'none';
+        const argument = css.slice(open + 1, close);
+        if (fetcher.name === 'url') {
+          out += isAllowedCssUrl(argument) ? css.slice(i, close + 1) : 'none';
+        } else {
+          out += imageSetAllowed(argument)
+            ? `${css.slice(i, open + 1)}${filterCssUrls(argument)})`
+            : 'none';
+        }
         i = close + 1;
         continue;
       }

@@ -53,6 +53,7 @@ function expectInert(text: string): void {
         ? (element.textContent ?? '')
         : (element.getAttribute('style') ?? '');
     expect(css.toLowerCase()).not.toContain('@import');
+    expect(css).not.toMatch(/["']\s*([a-z]+:)?\/\//i);
     for (const [, argument] of css.matchAll(/url\(([^)]*)\)/gi)) {
       expect(argument.replace(/["'\s]/g, '')).toMatch(/^(#|data:image\/(png|jpeg|gif|webp)[;,])/i);
     }
@@ -121,6 +122,21 @@ describe('sanitizeSvg repairs and keeps what is safe', () => {
       '.a{fill:red} ',
     ],
     ['strings are copied untouched', '.a::after{content:"url(x)"}', '.a::after{content:"url(x)"}'],
+    [
+      'image-set with an address string',
+      '.a{fill:-webkit-image-set("http://x/a.png" 1x)}',
+      '.a{fill:-webkit-none}',
+    ],
+    [
+      'image-set with a url inside',
+      '.a{fill:image-set(url(http://x/a.png) 1x)}',
+      '.a{fill:image-set(none 1x)}',
+    ],
+    [
+      'image-set of fragments',
+      '.a{fill:image-set("#p" 1x, url(#q) 2x)}',
+      '.a{fill:image-set("#p" 1x, url(#q) 2x)}',
+    ],
   ])('style element: %s', (_name, css, expected) => {
     const out = sanitizeSvg(
       svg(`<style>${css.replace(/&/g, '&amp;').replace(/</g, '&lt;')}</style><g/>`),
@@ -194,6 +210,7 @@ describe('sanitizeSvg removes everything executable or external', () => {
     ['css escaped url', '<style>.a{background:u\\72l(http://x)}</style>'],
     ['css escaped u', '<style>.a{background:\\75rl(http://x)}</style>'],
     ['css import with escapes', '<style>@\\69mport "http://x/a.css";</style>'],
+    ['css image-set string', '<style>.a{background:image-set("https://x/a.png" 1x)}</style>'],
     ['style attribute url', '<rect width="1" height="1" style="fill:url(http://x/a)"/>'],
     ['image with remote src', '<image src="http://x/a.png" href="http://x/b.png"/>'],
     ['iframe in svg', '<iframe src="http://x"></iframe>'],
