@@ -82,7 +82,7 @@ void GtkDialogs::open_file(const OpenFileRequest& request,
         request.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
     auto pending = std::make_unique<PendingChooser>();
     pending->chooser.reset(
-        gtk_file_chooser_native_new(nullptr, parent_(), action, nullptr, nullptr));
+        gtk_file_chooser_native_new("Open File", parent_(), action, nullptr, nullptr));
     auto* chooser = GTK_FILE_CHOOSER(pending->chooser.get());
     gtk_file_chooser_set_select_multiple(chooser, request.multiple);
     gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -95,7 +95,7 @@ void GtkDialogs::save_file(const SaveFileRequest& request,
                            std::function<void(std::optional<std::string>)> done) {
     auto pending = std::make_unique<PendingChooser>();
     pending->chooser.reset(gtk_file_chooser_native_new(
-        nullptr, parent_(), GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
+        "Save File", parent_(), GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
     auto* chooser = GTK_FILE_CHOOSER(pending->chooser.get());
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_file_chooser_set_local_only(chooser, TRUE);
