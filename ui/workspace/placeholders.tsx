@@ -1,7 +1,6 @@
 // Stand-ins for components that are still being built elsewhere, with the props the
 // workspace will hand the real ones. Each is replaced by changing one import.
 import type { DiagramDocument, DiagramLanguage } from './documents';
-import { DIAGRAM_TEMPLATES } from './templates';
 import type { DesktopSettings } from './settings';
 
 export interface SourceEditorProps {
@@ -40,52 +39,6 @@ export function PreviewPane(_props: PreviewPaneProps) {
   return <div className="preview-canvas" />;
 }
 
-export interface AppearanceControlsProps {
-  mermaidTheme: DesktopSettings['mermaidTheme'];
-  previewBackground: DesktopSettings['previewBackground'];
-  appTheme: DesktopSettings['theme'];
-  onChange: (partial: Partial<DesktopSettings>) => void;
-}
-
-export function AppearanceControls(_props: AppearanceControlsProps) {
-  return <div className="appearance-controls" />;
-}
-
-export interface LibrarySidebarProps {
-  activeName: string;
-  activeDocumentId: string;
-  activeLanguage: DiagramLanguage;
-  collapsed: boolean;
-  onToggleCollapsed: () => void;
-  onNew: () => void;
-  onSelect: (source: string, name: string, language: DiagramLanguage) => void;
-}
-
-export function LibrarySidebar(props: LibrarySidebarProps) {
-  return (
-    <aside className="library-sidebar">
-      <button
-        type="button"
-        className="sidebar-collapse"
-        aria-label={props.collapsed ? 'Expand sidebar' : 'Collapse sidebar'}
-        onClick={props.onToggleCollapsed}
-      >
-        {props.collapsed ? '›' : '‹'}
-      </button>
-      {!props.collapsed && (
-        <>
-          <button type="button" className="sidebar-new" onClick={props.onNew}>
-            New diagram
-          </button>
-          <p className="sidebar-active-name" title={props.activeDocumentId}>
-            {props.activeName}
-          </p>
-        </>
-      )}
-    </aside>
-  );
-}
-
 export interface SettingsPanelProps {
   settings: DesktopSettings;
   onSave: (settings: DesktopSettings) => void;
@@ -117,27 +70,6 @@ export function FirstRunSetup({ settings, onComplete }: FirstRunSetupProps) {
         Skip for now
       </button>
     </main>
-  );
-}
-
-export interface TemplatePanelProps {
-  onUse: (source: string, name: string, language: DiagramLanguage) => void;
-}
-
-export function TemplatePanel({ onUse }: TemplatePanelProps) {
-  return (
-    <section className="side-panel template-panel" aria-label="Templates">
-      {DIAGRAM_TEMPLATES.map((template) => (
-        <button
-          key={template.id}
-          type="button"
-          className="template-card"
-          onClick={() => onUse(template.source, template.name, template.language)}
-        >
-          {template.name}
-        </button>
-      ))}
-    </section>
   );
 }
 
