@@ -57,6 +57,39 @@ TEST(ScriptedDialogs, AnswersInOrderAndCancelsOnMismatch) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(ScriptedDialogs, RecordsEachRequestBesideTheScript) {
+    char pattern[] = "/tmp/driftlantern-script-XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    const std::string script = folder + "/dialogs.jsonl";
+    std::ofstream(script) << R"({"dialog":"save","cancel":true})"
+                             "\n";
+    std::ostringstream errors;
+    ScriptedDialogs dialogs(script, errors);
+
+    SaveFileRequest save;
+    save.default_path = "diagram.d2";
+    save.filters = {{"D2", {"d2"}}};
+    dialogs.save_file(save, [](std::optional<std::string>) {});
+    MessageRequest question;
+    question.message = "Discard?";
+    question.kind = MessageKind::warning;
+    question.ok_label = "Discard";
+    question.cancel_label = "Keep";
+    dialogs.message(question, [](std::string) {});
+
+    std::ifstream log(script + ".requests");
+    std::string first, second;
+    std::getline(log, first);
+    std::getline(log, second);
+    EXPECT_EQ(nlohmann::json::parse(first),
+              nlohmann::json::parse(R"({"dialog":"save","defaultPath":"diagram.d2",
+                                        "filters":[{"name":"D2","extensions":["d2"]}]})"));
+    EXPECT_EQ(nlohmann::json::parse(second),
+              nlohmann::json::parse(R"({"dialog":"message","message":"Discard?","title":null,
+                                        "kind":"warning","ok":"Discard","cancel":"Keep"})"));
+    std::filesystem::remove_all(folder);
+}
+
 TEST(RecordingUrlOpener, AppendsOneUrlPerLine) {
     char pattern[] = "/tmp/driftlantern-urls-XXXXXX";
     const std::string folder = ::mkdtemp(pattern);

@@ -20,7 +20,31 @@ std::vector<std::string> non_empty_lines(const std::string& path) {
     return lines;
 }
 
+nlohmann::json filters_json(const std::vector<FileFilter>& filters) {
+    auto list = nlohmann::json::array();
+    for (const auto& filter : filters)
+        list.push_back({{"name", filter.name}, {"extensions", filter.extensions}});
+    return list;
+}
+
+const char* kind_name(MessageKind kind) {
+    switch (kind) {
+        case MessageKind::warning:
+            return "warning";
+        case MessageKind::error:
+            return "error";
+        case MessageKind::info:
+            break;
+    }
+    return "info";
+}
+
 }  // namespace
+
+void ScriptedDialogs::record_request(const nlohmann::json& request) {
+    std::ofstream log(script_path_ + ".requests", std::ios::app);
+    log << request.dump() << '\n';
+}
 
 ScriptedDialogs::Answer ScriptedDialogs::next_answer(const std::string& kind,
                                                      const char* value_key) {
@@ -53,15 +77,23 @@ ScriptedDialogs::Answer ScriptedDialogs::next_answer(const std::string& kind,
     return Answer{false, entry[value_key].get<std::string>()};
 }
 
-void ScriptedDialogs::open_file(const OpenFileRequest&,
+void ScriptedDialogs::open_file(const OpenFileRequest& request,
                                 std::function<void(std::vector<std::string>)> done) {
+    record_request({{"dialog", "open"},
+                    {"multiple", request.multiple},
+                    {"directory", request.directory},
+                    {"filters", filters_json(request.filters)}});
     auto answer = next_answer("open", "path");
     if (answer.cancelled) return done({});
     done({answer.value});
 }
 
-void ScriptedDialogs::save_file(const SaveFileRequest&,
+void ScriptedDialogs::save_file(const SaveFileRequest& request,
                                 std::function<void(std::optional<std::string>)> done) {
+    record_request({{"dialog", "save"},
+                    {"defaultPath", request.default_path ? nlohmann::json(*request.default_path)
+                                                         : nlohmann::json()},
+                    {"filters", filters_json(request.filters)}});
     auto answer = next_answer("save", "path");
     if (answer.cancelled) return done(std::nullopt);
     done(answer.value);
@@ -69,6 +101,13 @@ void ScriptedDialogs::save_file(const SaveFileRequest&,
 
 void ScriptedDialogs::message(const MessageRequest& request,
                               std::function<void(std::string)> done) {
+    record_request({{"dialog", "message"},
+                    {"message", request.message},
+                    {"title", request.title ? nlohmann::json(*request.title) : nlohmann::json()},
+                    {"kind", kind_name(request.kind)},
+                    {"ok", request.ok_label},
+                    {"cancel", request.cancel_label ? nlohmann::json(*request.cancel_label)
+                                                    : nlohmann::json()}});
     auto answer = next_answer("message", "button");
     done(answer.cancelled ? request.dismissed_label() : answer.value);
 }

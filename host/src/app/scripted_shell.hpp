@@ -4,6 +4,7 @@
 // browser. Both act like the real services towards the commands.
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 
@@ -16,7 +17,8 @@ namespace driftlantern {
 //   {"dialog":"message","button":"Yes"}   {"dialog":"open","cancel":true}
 // A dialog of another kind than the next line's is reported on `errors` and answered as
 // cancelled. The file is read again at each dialog, so a test may append lines while the
-// program runs.
+// program runs. Each request (filters, default path, message and buttons) is appended as one
+// JSON line to "<script>.requests", so a test can check what the page asked for.
 class ScriptedDialogs : public ShellDialogs {
   public:
     ScriptedDialogs(std::string script_path, std::ostream& errors)
@@ -34,6 +36,7 @@ class ScriptedDialogs : public ShellDialogs {
         std::string value;  // the path, or the button label
     };
     Answer next_answer(const std::string& kind, const char* value_key);
+    void record_request(const nlohmann::json& request);
 
     std::string script_path_;
     std::ostream& errors_;
