@@ -155,13 +155,12 @@ describe('failures', () => {
     const closed = await startFakeProvider();
     await closed.close();
     await expect(listModels(settings({ ollamaEndpoint: closed.url }))).rejects.toThrow(
-      /fetch failed/,
+      `Could not reach ${closed.url}/api/tags: fetch failed`,
     );
     fake.set({ rawBody: '<html>proxy error</html>' });
-    await expect(listModels(settings())).rejects.toThrow(SyntaxError);
-    await expect(requestCompletion(settings({ stream: false }), messages)).rejects.toThrow(
-      SyntaxError,
-    );
+    const notJson = /^The provider's answer is not valid JSON: .*JSON/;
+    await expect(listModels(settings())).rejects.toThrow(notJson);
+    await expect(requestCompletion(settings({ stream: false }), messages)).rejects.toThrow(notJson);
   });
 });
 

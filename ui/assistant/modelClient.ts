@@ -93,6 +93,29 @@ function chatBody(format: WireFormat, settings: ModelClientSettings, messages: C
       };
 }
 
+function messageOf(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+// The web view reports any network failure as a bare "Load failed"; the address tells
+// the user which endpoint did not answer.
+async function send(url: string, init: RequestInit): Promise<Response> {
+  try {
+    return await fetch(url, init);
+  } catch (error) {
+    throw new Error(`Could not reach ${url}: ${messageOf(error)}`);
+  }
+}
+
+async function readJson(response: Response): Promise<unknown> {
+  const text = await response.text();
+  try {
+    return JSON.parse(text) as unknown;
+  } catch (error) {
+    throw new Error(`The provider's answer is not valid JSON: ${messageOf(error)}`);
+  }
+}
+
 async function failUnlessOk(response: Response): Promise<void> {
   if (response.ok) return;
   const body = await response.text();
@@ -161,7 +184,7 @@ export async function requestCompletion(
   const target = providerTarget(settings);
   if (!target || !text(target.endpoint)) throw new Error(NO_CHAT_ENDPOINT_ERROR);
 
-  const response = await fetch(requestUrl(target.endpoint, PATHS[target.format].chat), {
+  const response = await send(requestUrl(target.endpoint, PATHS[target.format].chat), {
     method: 'POST',
     headers: requestHeaders(target.apiKey),
     body: JSON.stringify(chatBody(target.format, settings, messages)),
@@ -170,7 +193,7 @@ export async function requestCompletion(
 
   const answer = settings.stream
     ? await streamedAnswer(target.format, response)
-    : wholeAnswer(target.format, JSON.parse(await response.text()) as unknown);
+    : wholeAnswer(target.format, await readJson(response));
   if (!answer) throw new Error(EMPTY_RESPONSE_ERROR);
   return answer;
 }
@@ -181,13 +204,13 @@ export async function listModels(settings: ModelClientSettings): Promise<string[
   const target = providerTarget(settings);
   if (!target || !text(target.endpoint)) throw new Error(NO_LIST_ENDPOINT_ERROR);
 
-  const response = await fetch(requestUrl(target.endpoint, PATHS[target.format].models), {
+  const response = await send(requestUrl(target.endpoint, PATHS[target.format].models), {
     method: 'GET',
     headers: requestHeaders(target.apiKey),
   });
   await failUnlessOk(response);
 
-  const body = JSON.parse(await response.text()) as unknown;
+  const body = await readJson(response);
   const [listKey, idKey] = target.format === 'ollama' ? ['models', 'name'] : ['data', 'id'];
   const entries = member(body, listKey);
   if (!Array.isArray(entries)) return [];
