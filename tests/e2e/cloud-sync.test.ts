@@ -102,6 +102,11 @@ describe('Skyfold in the window', () => {
     expect(await text(app, '.cloud-message')).toBe(
       'Finish signing in in your browser, then return to Driftlantern.',
     );
+    expect(
+      await app.run(
+        () => getComputedStyle(document.querySelector('.cloud-message')!).borderLeftColor,
+      ),
+    ).toBe('rgb(22, 128, 60)');
     const authorize = readFileSync(openedUrls, 'utf8').trim().split('\n').at(-1) ?? '';
     expect(authorize.startsWith(`${backend.authUrl}/auth/v1/authorize?`)).toBe(true);
 
@@ -189,7 +194,8 @@ describe('Skyfold in the window', () => {
   });
 
   it('moves a session that an earlier version left in page storage into the keyring', async () => {
-    const issued = backend.issueSession('legacy@example.test');
+    const address = `legacy.${'very-long-name.'.repeat(8)}user@example.test`;
+    const issued = backend.issueSession(address);
     const legacy = JSON.stringify({
       access_token: issued.accessToken,
       refresh_token: issued.refreshToken,
@@ -207,7 +213,19 @@ describe('Skyfold in the window', () => {
     app = await launch({ [SESSION_KEY]: legacy });
     await openCloudPanel(app);
     await app.waitFor('.cloud-account', 20_000);
-    expect(await text(app, '.cloud-email')).toBe('legacy@example.test');
+    expect(await text(app, '.cloud-email')).toBe(address);
+    // The long address is cut with an ellipsis and leaves "Sign out" inside the panel.
+    const layout = await app.run(() => {
+      const email = document.querySelector('.cloud-email')!;
+      const signOut = [...document.querySelectorAll('.cloud-account button')].at(-1)!;
+      const panel = document.querySelector('.cloud-panel')!;
+      return {
+        cut: email.scrollWidth > email.clientWidth,
+        ellipsis: getComputedStyle(email).textOverflow,
+        inside: signOut.getBoundingClientRect().right <= panel.getBoundingClientRect().right,
+      };
+    });
+    expect(layout).toEqual({ cut: true, ellipsis: 'ellipsis', inside: true });
     expect(await app.run(`return localStorage.getItem('${SESSION_KEY}')`)).toBeNull();
     expect(JSON.parse((await keyringSession(app)) ?? '{}').refresh_token).toBeDefined();
     await app.quit();
