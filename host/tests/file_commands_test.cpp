@@ -97,13 +97,19 @@ TEST_F(FileCommands, WriteIntoMissingFolderFailsWithoutCreatingIt) {
     EXPECT_FALSE(fs::exists(path("absent")));
 }
 
-TEST_F(FileCommands, WriteKeepsPermissionBitsAndWritesThroughLinks) {
+TEST_F(FileCommands, WriteKeepsPermissionsAndWritesThroughLinks) {
     put(path("script.sh"), "old");
     ::chmod(path("script.sh").c_str(), 0751);
     ASSERT_TRUE(write_file_atomically(path("script.sh"), bytes_of("new")).ok());
     struct stat info {};
     ::stat(path("script.sh").c_str(), &info);
     EXPECT_EQ(info.st_mode & 07777, 0751u);
+
+    const mode_t previous_mask = ::umask(022);
+    ASSERT_TRUE(write_file_atomically(path("fresh.mmd"), bytes_of("x")).ok());
+    ::umask(previous_mask);
+    ::stat(path("fresh.mmd").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, 0644u) << "a new file gets the usual mode, not 0600";
 
     fs::create_symlink(path("script.sh"), path("link"));
     ASSERT_TRUE(write_file_atomically(path("link"), bytes_of("through")).ok());

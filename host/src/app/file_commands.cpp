@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <random>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 namespace driftlantern {
 
@@ -101,15 +101,25 @@ Status write_all(int fd, std::span<const std::uint8_t> bytes) {
 }
 
 // Creates an exclusive temporary file beside the target; its name starts with a dot so
-// file managers hide it if a crash ever leaves one behind.
+// file managers hide it if a crash ever leaves one behind. Mode 0666 lets the umask decide,
+// as creating the target directly would (reading the umask would briefly change it for
+// every thread of the process).
 Result<std::string> create_temporary_beside(const std::string& target, int& fd_out) {
-    std::string pattern = parent_folder(target) + "/." + file_name(target) + ".XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd < 0) return os_failure(errno);
-    fd_out = fd;
-    return std::string(buffer.data());
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device entropy;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    const std::string prefix = parent_folder(target) + "/." + file_name(target) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = prefix;
+        for (int i = 0; i < 8; ++i) candidate += kLetters[pick(entropy)];
+        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            fd_out = fd;
+            return candidate;
+        }
+        if (errno != EEXIST) return os_failure(errno);
+    }
+    return os_failure(EEXIST);
 }
 
 }  // namespace
@@ -196,11 +206,6 @@ Status write_file_atomically(const std::string& requested_path,
         if (::fchown(file.get(), existing.st_uid, existing.st_gid) != 0) {
             // Only a privileged process may give a file away; the content matters more.
         }
-    } else {
-        // mkstemp creates 0600; a new file gets what creating it directly would have given.
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(file.get(), 0666 & ~mask);
     }
 
     if (auto written = write_all(file.get(), bytes); !written.ok()) return written;
