@@ -108,6 +108,116 @@ describe('a window with scripted dialogs and a recorded URL opener', () => {
     expect(await app.run(() => location.href)).toMatch(/^driftlantern-app:\/\/localhost\//);
   });
 
+  test('the interception follows the button, the modifiers, the target and the scheme', async () => {
+    const before = opened();
+    const cases = [
+      { name: 'blank', href: 'https://example.com/1', target: '_blank', init: {}, opens: true },
+      {
+        name: 'ctrl',
+        href: 'https://example.com/2',
+        target: '',
+        init: { ctrlKey: true },
+        opens: true,
+      },
+      {
+        name: 'shift',
+        href: 'http://example.com/3',
+        target: '',
+        init: { shiftKey: true },
+        opens: true,
+      },
+      { name: 'mailto', href: 'mailto:a@example.com', target: '_blank', init: {}, opens: true },
+      { name: 'tel', href: 'tel:+15550100', target: '_blank', init: {}, opens: true },
+      {
+        name: 'shadow',
+        href: 'https://example.com/6',
+        target: '_blank',
+        init: {},
+        shadow: true,
+        opens: true,
+      },
+      {
+        name: 'nested',
+        href: 'https://example.com/7',
+        target: '_blank',
+        init: {},
+        nested: true,
+        opens: true,
+      },
+      { name: 'plain', href: 'https://example.com/8', target: '', init: {}, opens: false },
+      {
+        name: 'meta',
+        href: 'https://example.com/9',
+        target: '_blank',
+        init: { metaKey: true },
+        opens: false,
+      },
+      {
+        name: 'alt',
+        href: 'https://example.com/10',
+        target: '_blank',
+        init: { altKey: true },
+        opens: false,
+      },
+      {
+        name: 'middle',
+        href: 'https://example.com/11',
+        target: '_blank',
+        init: { button: 1 },
+        opens: false,
+      },
+      {
+        name: 'prevented',
+        href: 'https://example.com/12',
+        target: '_blank',
+        init: {},
+        prevented: true,
+        opens: false,
+      },
+      { name: 'script', href: 'javascript:void 0', target: '_blank', init: {}, opens: false },
+      { name: 'ftp', href: 'ftp://example.com/14', target: '_blank', init: {}, opens: false },
+    ];
+    const intercepted = (await app.run((all: typeof cases) => {
+      // Listeners on the window run after the interception (on the document): they record
+      // what it did and keep the web view from acting on the synthetic clicks.
+      let last = false;
+      const record = (event: Event) => {
+        last = event.defaultPrevented;
+        event.preventDefault();
+      };
+      window.addEventListener('click', record);
+      const results: Record<string, boolean> = {};
+      for (const c of all) {
+        const anchor = document.createElement('a');
+        anchor.href = c.href;
+        if (c.target) anchor.target = c.target;
+        let clicked: Element = anchor;
+        const host = document.createElement('div');
+        if (c.shadow) host.attachShadow({ mode: 'open' }).append(anchor);
+        else host.append(anchor);
+        if (c.nested) {
+          clicked = document.createElement('span');
+          anchor.append(clicked);
+        }
+        if (c.prevented) anchor.addEventListener('click', (event) => event.preventDefault());
+        document.body.append(host);
+        last = false;
+        clicked.dispatchEvent(
+          new MouseEvent('click', { bubbles: true, cancelable: true, composed: true, ...c.init }),
+        );
+        results[c.name] = last && !c.prevented;
+        host.remove();
+      }
+      window.removeEventListener('click', record);
+      return results;
+    }, cases)) as Record<string, boolean>;
+
+    expect(intercepted).toEqual(Object.fromEntries(cases.map((c) => [c.name, c.opens])));
+    await app.waitFor(() => opened().split('\n').length > before.split('\n').length + 6, 5_000);
+    const expected = cases.filter((c) => c.opens).map((c) => c.href + '\n');
+    expect(opened().slice(before.length)).toBe(expected.join(''));
+  });
+
   test('the opener, the shell and the file commands refuse what is outside their scope', async () => {
     await expect(app.invoke('opener:open-url', { url: 'file:///etc/passwd' })).rejects.toThrow(
       'only http, https, mailto and tel addresses are allowed',
