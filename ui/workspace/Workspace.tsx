@@ -1,6 +1,6 @@
 // The root of the interface: holds the document, settings, panels and render state (through
 // useWorkspace) and places every component, feeding it inputs and taking its callbacks.
-import { AssistantPanel } from './placeholders';
+import { AssistantPanel } from '../assistant/AssistantPanel';
 import { LibrarySidebar } from './LibrarySidebar';
 import { TemplatePanel } from './TemplatePanel';
 import { CloudPanel } from '../cloud/CloudPanel';
