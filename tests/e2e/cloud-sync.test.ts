@@ -119,6 +119,12 @@ describe('Skyfold in the window', () => {
     await app.waitFor('.cloud-account', 20_000);
     expect(await text(app, '.cloud-email')).toBe('ada@example.test');
     expect(await app.run(`return localStorage.getItem('${SESSION_KEY}')`)).toBeNull();
+
+    // A callback that cannot be completed ends as the workspace's notice; the session stays.
+    expect(await session.runSecondInstance(['driftlantern://auth/callback?code=forged'])).toBe(0);
+    await app.waitFor('.toolbar-notice', 20_000);
+    expect(await text(app, '.toolbar-notice')).toMatch(/^Could not complete Skyfold sign-in: \S/);
+    expect(await text(app, '.cloud-email')).toBe('ada@example.test');
   });
 
   it('uploads a saved file 900 ms later, updates it on the next save and re-creates it when deleted', async () => {
