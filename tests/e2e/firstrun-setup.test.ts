@@ -73,6 +73,9 @@ describe('first-run setup', () => {
       const status = await textOf(driver, '.onboarding-status');
       return status !== null && status !== 'Connecting…';
     }, 10_000);
+    expect(await textOf(driver, '.onboarding-status')).toMatch(
+      new RegExp(`^Could not reach ${closed.url}/api/tags: .+`),
+    );
 
     await clickButton(driver, 'Set up later');
     await app.waitFor('.app');
