@@ -144,7 +144,8 @@ async function poll(read) {
 }
 
 function printTable(result, loadBefore, loadAfter) {
-  const ms = (n) => (n === undefined ? '' : n < 10 ? n.toFixed(2) : n.toFixed(0));
+  const ms = (n) =>
+    n === undefined ? '' : n < 1 ? n.toFixed(3) : n < 10 ? n.toFixed(2) : n.toFixed(0);
   const header = [
     'engine',
     'case',
