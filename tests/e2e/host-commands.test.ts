@@ -45,6 +45,7 @@ describe('a window with scripted dialogs and a recorded URL opener', () => {
     openedUrls = join(session().root, 'opened-urls.txt');
     writeFileSync(dialogScript, '');
     app = await session().launch({
+      binary: process.env.DRIFTLANTERN_E2E_BINARY,
       env: { DRIFTLANTERN_DIALOG_SCRIPT: dialogScript, DRIFTLANTERN_OPENED_URLS: openedUrls },
     });
   });

@@ -10,7 +10,7 @@ const session = useSession();
 let app: App;
 
 beforeAll(async () => {
-  app = await session().launch();
+  app = await session().launch({ binary: process.env.DRIFTLANTERN_E2E_BINARY });
 });
 
 afterAll(async () => {
