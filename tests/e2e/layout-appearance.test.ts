@@ -165,8 +165,17 @@ describe('layout', () => {
       const [editor, preview] = await paneBoxes(app);
       expect(preview!.x).toBe(editor!.x);
       expect(preview!.y).toBeGreaterThan(editor!.y);
-      await (await trigger(app, 'Preview background')).click();
-      await app.screenshot(join(shots, 'dark-1100-background-popover.png'));
+      // An open popover stays above a side panel that it overlaps.
+      await app.driver.findElement(By.css('[data-action="templates"]')).click();
+      await (await trigger(app, 'Mermaid color theme')).click();
+      expect(
+        await app.run(() => {
+          const box = document.querySelector('.theme-popover')!.getBoundingClientRect();
+          const hit = document.elementFromPoint(box.left + 20, box.bottom - 20);
+          return hit?.closest('.mac-popover') !== null;
+        }),
+      ).toBe(true);
+      await app.screenshot(join(shots, 'dark-1100-theme-popover-over-templates.png'));
       await app.driver.actions().sendKeys('\uE00C').perform();
 
       await setWidth(app, 1200);
