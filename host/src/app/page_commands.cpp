@@ -48,39 +48,51 @@ Result<CredentialKey> decode_credential_key(const Arguments& arguments) {
     return CredentialKey{service.value(), account.value()};
 }
 
-}  // namespace
+using Handler = void (PageCommands::*)(const json&, CommandReply);
 
-const std::vector<std::string>& PageCommands::command_names() {
-    static const std::vector<std::string> names{
-        "read_text_file",  "write_text_file",  "write_binary_file", "platform_summary",
-        "read_credential", "write_credential", "delete_credential", "dialog:open",
-        "dialog:save",     "dialog:message",   "opener:open-url",
+struct NamedHandler {
+    const char* name;
+    Handler handler;
+};
+
+// One table serves both the registration and the dispatch, so the two cannot drift apart.
+const std::vector<NamedHandler>& handlers() {
+    static const std::vector<NamedHandler> table{
+        {"read_text_file", &PageCommands::read_text},
+        {"write_text_file", &PageCommands::write_text},
+        {"write_binary_file", &PageCommands::write_binary},
+        {"platform_summary", &PageCommands::summary},
+        {"read_credential", &PageCommands::read_credential},
+        {"write_credential", &PageCommands::write_credential},
+        {"delete_credential", &PageCommands::delete_credential},
+        {"dialog:open", &PageCommands::open_dialog},
+        {"dialog:save", &PageCommands::save_dialog},
+        {"dialog:message", &PageCommands::message_dialog},
+        {"opener:open-url", &PageCommands::open_url},
     };
-    return names;
+    return table;
 }
 
+}  // namespace
+
 void PageCommands::register_all(CommandRouter& router, std::shared_ptr<PageCommands> commands) {
-    for (const auto& name : command_names()) {
-        router.add(name, [commands, name](const json& args, CommandReply reply) {
-            commands->run(name, args, std::move(reply));
-        });
+    for (const auto& entry : handlers()) {
+        router.add(entry.name,
+                   [commands, handler = entry.handler](const json& args, CommandReply reply) {
+                       ((*commands).*handler)(args, std::move(reply));
+                   });
     }
 }
 
 void PageCommands::run(std::string_view command, const json& args, CommandReply reply) {
-    if (command == "read_text_file") return read_text(args, std::move(reply));
-    if (command == "write_text_file" || command == "write_binary_file") {
-        return write_file(command, args, std::move(reply));
+    for (const auto& entry : handlers()) {
+        if (command == entry.name) return (this->*entry.handler)(args, std::move(reply));
     }
-    if (command == "platform_summary") return reply.succeed(platform_summary());
-    if (command == "read_credential") return read_credential(args, std::move(reply));
-    if (command == "write_credential") return write_credential(args, std::move(reply));
-    if (command == "delete_credential") return delete_credential(args, std::move(reply));
-    if (command == "dialog:open") return open_dialog(args, std::move(reply));
-    if (command == "dialog:save") return save_dialog(args, std::move(reply));
-    if (command == "dialog:message") return message_dialog(args, std::move(reply));
-    if (command == "opener:open-url") return open_url(args, std::move(reply));
     reply.fail("Command " + std::string(command) + " not found");
+}
+
+void PageCommands::summary(const json&, CommandReply reply) {
+    reply.succeed(platform_summary());
 }
 
 void PageCommands::read_text(const json& args, CommandReply reply) {
@@ -94,26 +106,31 @@ void PageCommands::read_text(const json& args, CommandReply reply) {
     reply.succeed(content.value());
 }
 
-void PageCommands::write_file(std::string_view command, const json& args, CommandReply reply) {
-    Arguments arguments(args, command);
+void PageCommands::write_text(const json& args, CommandReply reply) {
+    Arguments arguments(args, "write_text_file");
     auto path = arguments.text("path");
     if (!path.ok()) return reply.fail(path.error().message);
+    auto content = arguments.text("content");
+    if (!content.ok()) return reply.fail(content.error().message);
+    write_bytes(path.value(), std::vector<std::uint8_t>(content->begin(), content->end()), reply);
+}
 
-    std::vector<std::uint8_t> bytes;
-    if (command == "write_text_file") {
-        auto content = arguments.text("content");
-        if (!content.ok()) return reply.fail(content.error().message);
-        bytes.assign(content.value().begin(), content.value().end());
-    } else {
-        auto decoded = arguments.bytes("bytes");
-        if (!decoded.ok()) return reply.fail(decoded.error().message);
-        bytes = std::move(decoded.value());
-    }
+void PageCommands::write_binary(const json& args, CommandReply reply) {
+    Arguments arguments(args, "write_binary_file");
+    auto path = arguments.text("path");
+    if (!path.ok()) return reply.fail(path.error().message);
+    auto bytes = arguments.bytes("bytes");
+    if (!bytes.ok()) return reply.fail(bytes.error().message);
+    write_bytes(path.value(), bytes.value(), reply);
+}
 
-    if (auto allowed = chosen_paths_.check(path.value()); !allowed.ok()) {
+// Both write commands share this once every argument has been decoded.
+void PageCommands::write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                               const CommandReply& reply) {
+    if (auto allowed = chosen_paths_.check(path); !allowed.ok()) {
         return reply.fail(allowed.error().message);
     }
-    answer(reply, write_file_atomically(path.value(), bytes));
+    answer(reply, write_file_atomically(path, bytes));
 }
 
 void PageCommands::read_credential(const json& args, CommandReply reply) {

@@ -4,6 +4,7 @@
 // before anything is touched; files are served only when the user chose them in a dialog
 // during this run, and credentials only for the program's own services.
 
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -26,8 +27,6 @@ class PageCommands {
     PageCommands(const PageCommands&) = delete;
     PageCommands& operator=(const PageCommands&) = delete;
 
-    static const std::vector<std::string>& command_names();
-
     // Adds every command to the router; the router's handlers share ownership of `commands`.
     static void register_all(CommandRouter& router, std::shared_ptr<PageCommands> commands);
 
@@ -35,9 +34,11 @@ class PageCommands {
     // a keyring call). An unknown name fails.
     void run(std::string_view command, const nlohmann::json& args, CommandReply reply);
 
-  private:
+    // One per command; public so the command table can name them.
     void read_text(const nlohmann::json& args, CommandReply reply);
-    void write_file(std::string_view command, const nlohmann::json& args, CommandReply reply);
+    void write_text(const nlohmann::json& args, CommandReply reply);
+    void write_binary(const nlohmann::json& args, CommandReply reply);
+    void summary(const nlohmann::json& args, CommandReply reply);
     void read_credential(const nlohmann::json& args, CommandReply reply);
     void write_credential(const nlohmann::json& args, CommandReply reply);
     void delete_credential(const nlohmann::json& args, CommandReply reply);
@@ -45,6 +46,10 @@ class PageCommands {
     void save_dialog(const nlohmann::json& args, CommandReply reply);
     void message_dialog(const nlohmann::json& args, CommandReply reply);
     void open_url(const nlohmann::json& args, CommandReply reply);
+
+  private:
+    void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                     const CommandReply& reply);
 
     CredentialStore& credentials_;
     ShellDialogs& dialogs_;
