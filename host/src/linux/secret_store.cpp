@@ -54,9 +54,13 @@ std::unique_ptr<Callback> take_back(gpointer data) {
     return std::unique_ptr<Callback>(static_cast<Callback*>(data));
 }
 
-struct SecretFree {
-    void operator()(gchar* secret) const { secret_password_free(secret); }
+// Secrets travel as length-counted values, so text holding a NUL character is kept whole.
+struct SecretValueUnref {
+    void operator()(SecretValue* value) const {
+        if (value) secret_value_unref(value);
+    }
 };
+using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
 
 using ReadDone = std::function<void(Result<std::optional<std::string>>)>;
 using StatusDone = std::function<void(Status)>;
@@ -71,11 +75,12 @@ void SecretServiceStore::read(const std::string& service, const std::string& acc
         [](GObject*, GAsyncResult* result, gpointer data) {
             auto done = take_back<ReadDone>(data);
             GErrorOut error;
-            std::unique_ptr<gchar, SecretFree> secret(
-                secret_password_lookup_finish(result, error.out()));
+            SecretValuePtr secret(secret_password_lookup_binary_finish(result, error.out()));
             if (error) return (*done)(Error{error.message()});
             if (!secret) return (*done)(std::optional<std::string>{});
-            (*done)(std::optional<std::string>{std::string(secret.get())});
+            gsize length = 0;
+            const gchar* bytes = secret_value_get(secret.get(), &length);
+            (*done)(std::optional<std::string>{std::string(bytes, length)});
         },
         hand_over(std::move(done)));
 }
@@ -84,9 +89,11 @@ void SecretServiceStore::write(const std::string& service, const std::string& ac
                                const std::string& secret, StatusDone done) {
     auto attributes = attributes_for(service, account);
     const std::string label = "Driftlantern: " + service + " / " + account;
-    secret_password_storev(
+    SecretValuePtr value(
+        secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+    secret_password_storev_binary(
         credential_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-        secret.c_str(), nullptr,
+        value.get(), nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {
             auto done = take_back<StatusDone>(data);
             GErrorOut error;

@@ -69,6 +69,7 @@ TEST(SecretServiceStore, StoresReplacesAndDeletesEntries) {
     // A cloud session reaches several kilobytes.
     std::string session(6 * 1024, 'x');
     session.replace(0, 12, "{\"token\":\"\u00e9");
+    session[100] = '\0';
     ASSERT_TRUE(write(store, "session", session).ok());
     EXPECT_EQ(read(store, "session").value(), session);
 
