@@ -33,9 +33,10 @@ async function answer(title: string, ...keys: string[][]) {
   if (!window) throw new Error(`the dialog "${title}" did not appear`);
   await app.xdotool('windowfocus', window);
   await pause(600);
+  // GTK needs a moment after Ctrl+L before the location field takes typing.
   for (const step of keys) {
     await app.xdotool(...step);
-    await pause(300);
+    await pause(600);
   }
 }
 
