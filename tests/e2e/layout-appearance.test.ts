@@ -137,7 +137,9 @@ describe('popovers', () => {
       expect(await openPopovers(app)).toEqual([]);
 
       await (await trigger(app, 'Mermaid color theme')).click();
-      await app.driver.findElement(By.css('.sidebar-foot')).click();
+      // A press in the source editor counts as outside too.
+      await app.waitFor('.source-editor .view-line', 30_000);
+      await app.driver.findElement(By.css('.source-editor .view-lines')).click();
       expect(await openPopovers(app)).toEqual([]);
       const stored = await app.run(
         (key: string) => JSON.parse(localStorage.getItem(key) ?? '{}').mermaidTheme,

@@ -92,7 +92,8 @@ export function AppearanceControls(props: AppearanceControlsProps) {
   const [open, setOpen] = useState<PopoverKey | null>(null);
   const containerRef = useRef<HTMLDivElement>(null);
 
-  // While a popover is open, a press outside the controls or Escape anywhere closes it.
+  // While a popover is open, a press outside the controls or Escape anywhere closes it. The
+  // capture phase sees them before the editor, which stops some of its own events.
   useEffect(() => {
     if (!open) return;
     const onPointerDown = (event: MouseEvent) => {
@@ -101,11 +102,11 @@ export function AppearanceControls(props: AppearanceControlsProps) {
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key === 'Escape') setOpen(null);
     };
-    document.addEventListener('mousedown', onPointerDown);
-    document.addEventListener('keydown', onKeyDown);
+    document.addEventListener('mousedown', onPointerDown, true);
+    document.addEventListener('keydown', onKeyDown, true);
     return () => {
-      document.removeEventListener('mousedown', onPointerDown);
-      document.removeEventListener('keydown', onKeyDown);
+      document.removeEventListener('mousedown', onPointerDown, true);
+      document.removeEventListener('keydown', onKeyDown, true);
     };
   }, [open]);
 
