@@ -118,6 +118,7 @@ describe('Skyfold in the window', () => {
 
     await app.waitFor('.cloud-account', 20_000);
     expect(await text(app, '.cloud-email')).toBe('ada@example.test');
+    await app.waitFor(async () => (await text(app, '.cloud-message')) === 'Signed in to Skyfold.');
     expect(await app.run(`return localStorage.getItem('${SESSION_KEY}')`)).toBeNull();
 
     // A callback that cannot be completed ends as the workspace's notice; the session stays.
@@ -161,22 +162,27 @@ describe('Skyfold in the window', () => {
   });
 
   it('makes one upload of two saves 500 ms apart', async () => {
-    const path = join(session.root, 'twice.mmd');
+    // Save As first and let that upload finish: the new id brings a new editor model and render.
+    await save(join(session.root, 'twice.mmd'));
     const before = diagramCalls().length;
-    await closeCloudPanel(app);
-    const answer = `${JSON.stringify({ dialog: 'save', path })}\n`;
-    appendFileSync(dialogScript, answer + answer);
+    await app.waitFor(() => diagramCalls().length > before);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const settled = diagramCalls().length;
     // Clicked from the page, so the gap is 500 ms and not the driver's round trips.
     await app.driver.executeAsyncScript(`
       const done = arguments[0];
-      const saveAs = () => document.querySelector('button[data-action="save-as"]').click();
-      saveAs();
-      setTimeout(() => { saveAs(); done(); }, 500);`);
-    await app.waitFor(() => diagramCalls().length > before);
+      const save = () => document.querySelector('button[data-action="save"]').click();
+      save();
+      setTimeout(() => { save(); done(); }, 500);`);
+    await app.waitFor(() => diagramCalls().length > settled);
     await new Promise((resolve) => setTimeout(resolve, 1500));
-    expect(diagramCalls().length - before).toBe(1);
+    expect(diagramCalls().length - settled).toBe(1);
     // Save As gave the document a new id; its link followed, so the same diagram is updated.
-    expect(diagramCalls().at(-1)?.method).toBe('PATCH');
+    expect(
+      diagramCalls()
+        .slice(before)
+        .map((c) => c.method),
+    ).toEqual(['PATCH', 'PATCH']);
     expect(backend.diagrams.size).toBe(1);
   });
 

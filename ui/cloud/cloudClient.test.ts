@@ -76,6 +76,7 @@ describe('sign-in', () => {
 
     expect(client.isSignedIn).toBe(true);
     expect(client.email).toBe('ada@example.test');
+    expect(client.errorMessage).toBe('Signed in to Skyfold.');
     expect(client.isLoading).toBe(false);
     // The session lives in the credential store only, never in page storage.
     expect(JSON.parse(storedSession() ?? '{}').access_token).toBe(client.session?.access_token);

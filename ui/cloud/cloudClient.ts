@@ -196,8 +196,9 @@ export class CloudClient {
       const { data, error } = await auth.getSession();
       if (error) throw error;
       this.currentSession = data.session;
-      this.message = data.session ? STATUS.signedIn : STATUS.noSession;
+      // The project load clears the status line on success, so the outcome is written after it.
       if (data.session) await this.loadProjects();
+      this.message = data.session ? STATUS.signedIn : STATUS.noSession;
     });
   }
 
