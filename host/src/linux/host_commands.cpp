@@ -14,13 +14,14 @@
 #include "linux/gtk_dialogs.hpp"
 #include "linux/secret_store.hpp"
 #include "linux/system_url_opener.hpp"
+#include "linux/web_context.hpp"
 
 namespace driftlantern {
 namespace {
 
+// A test seam's file, honoured only in automation mode.
 const char* automation_setting(const char* name) {
-    const char* automation = std::getenv("DRIFTLANTERN_AUTOMATION");
-    if (!automation || std::string_view(automation) != "1") return nullptr;
+    if (!automation_requested()) return nullptr;
     const char* value = std::getenv(name);
     return value && *value ? value : nullptr;
 }
