@@ -66,6 +66,36 @@ describe('a running window', () => {
     expect(await app.events('open-settings')).toEqual([{ event: 'open-settings', payload: null }]);
   });
 
+  test('edit keys reach the page instead of the menu', async () => {
+    await app.run(() => {
+      const seen: string[] = [];
+      (window as unknown as { __keys: string[] }).__keys = seen;
+      window.addEventListener(
+        'keydown',
+        (event) => {
+          if (event.ctrlKey && event.key.length === 1) seen.push(event.key.toLowerCase());
+        },
+        true,
+      );
+    });
+    for (const key of ['z', 'y', 'x', 'c', 'v', 'a']) await app.key(`ctrl+${key}`);
+    await app
+      .waitFor(
+        async () =>
+          (await app.run(() => (window as unknown as { __keys: string[] }).__keys.length)) === 6,
+        5000,
+      )
+      .catch(() => undefined);
+    expect(await app.run(() => (window as unknown as { __keys: string[] }).__keys)).toEqual([
+      'z',
+      'y',
+      'x',
+      'c',
+      'v',
+      'a',
+    ]);
+  });
+
   test('a second start hands over only a single driftlantern:// URL and exits 0 without a window', async () => {
     await app.recordEvents();
     const before = (await app.events()).length;
@@ -91,6 +121,21 @@ describe('a running window', () => {
   test('closing the window ends the process with status 0', async () => {
     expect(await app.close()).toBe(0);
   });
+});
+
+test('without a display a first start stops with status 101 and says a graphical session is needed', async () => {
+  expect(await session().runSecondInstance([], { DISPLAY: '' })).toBe(101);
+  expect(session().output()).toMatch(
+    /error while running Driftlantern Desktop: .*graphical session is needed/,
+  );
+});
+
+test('without a reachable session bus the program starts as a first instance', async () => {
+  const app = await session().launch({
+    env: { DBUS_SESSION_BUS_ADDRESS: `unix:path=${session().root}/no-bus` },
+  });
+  expect(await app.run(() => document.title)).toBe('Driftlantern Desktop');
+  await app.quit();
 });
 
 test('a cold start with a driftlantern:// URL is answered by the page query', async () => {

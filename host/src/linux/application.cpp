@@ -22,6 +22,21 @@ std::vector<std::string> arguments_after_program(GApplicationCommandLine* comman
     return arguments;
 }
 
+// Whether another process holds the application's name on the session bus.
+bool running_instance_exists() {
+    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!bus) return false;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", std::string(Identity::identifier).c_str()),
+        G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    if (!reply) return false;
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    return owned;
+}
+
 }  // namespace
 
 Application::Application() : bridge_(router_, [this] { return main_view(); }) {
@@ -57,9 +72,18 @@ int Application::run(const Configuration& configuration, int argc, char** argv) 
         [this](std::string_view event, const nlohmann::json& payload) { emit(event, payload); }};
     integration_ = register_host_commands(router_, shell);
 
-    // Checked before registering so a start without a display still hands its arguments to a
-    // running instance; only a first instance needs the display.
+    // Registering a first instance starts GTK, which ends the process without a display; so
+    // without one, only a start that can hand over to a running instance goes on.
     display_ready_ = gtk_init_check(nullptr, nullptr);
+    if (!display_ready_ && !running_instance_exists()) {
+        const char* display = gdk_get_display_arg_name();
+        std::fprintf(stderr,
+                     "error while running %s: cannot open display %s (a graphical session is "
+                     "needed)\n",
+                     std::string(Identity::display_name).c_str(),
+                     display && *display ? display : "(none)");
+        return fatal_exit_status;
+    }
 
     application_ = create_application(G_APPLICATION_HANDLES_COMMAND_LINE);
     GErrorOut register_error;
@@ -68,14 +92,6 @@ int Application::run(const Configuration& configuration, int argc, char** argv) 
         application_ = create_application(
             GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_NON_UNIQUE));
         g_application_register(G_APPLICATION(application_.get()), nullptr, nullptr);
-    }
-    if (!display_ready_ && !g_application_get_is_remote(G_APPLICATION(application_.get()))) {
-        const char* display = gdk_get_display_arg_name();
-        std::fprintf(stderr,
-                     "error while running %s: cannot open display %s (a graphical session is "
-                     "needed)\n",
-                     std::string(Identity::display_name).c_str(), display ? display : "(none)");
-        return fatal_exit_status;
     }
     const int status = g_application_run(G_APPLICATION(application_.get()), argc, argv);
     window_.reset();
