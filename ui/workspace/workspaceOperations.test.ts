@@ -259,6 +259,25 @@ describe('render state', () => {
     expect(store.getState().document.dirty).toBe(true);
   });
 
+  it('keeps a settings change for the run and says so when storage refuses the write', () => {
+    const store = createWorkspaceStore(initialWorkspaceState());
+    store.update(settingsLoaded({ ...DEFAULT_SETTINGS, hasCompletedLLMSetup: true }));
+    const refusing = {
+      getItem: () => null,
+      setItem: () => {
+        throw new Error('The quota has been exceeded.');
+      },
+    } as unknown as Storage;
+    const operations = createWorkspaceOperations(store, {
+      persistence: { storage: refusing, keyStore: new ProviderKeyStore() },
+    });
+    operations.updateSettings({ theme: 'dark' });
+    expect(store.getState().settings?.theme).toBe('dark');
+    expect(store.getState().notice).toBe(
+      'Could not save the settings: The quota has been exceeded.',
+    );
+  });
+
   it('opens the settings panel from the menu without toggling; the button toggles', () => {
     const { operations, store } = setup();
     operations.togglePanel('settings');

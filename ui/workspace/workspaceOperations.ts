@@ -11,12 +11,13 @@ import {
 } from './documents';
 import {
   createDocumentFileOperations,
+  errorText,
   type AfterSaveHook,
   type DocumentFileOperations,
 } from './documentFiles';
 import {
+  mergeSettings,
   saveSettings,
-  updateSettings as persistMergedSettings,
   type DesktopSettings,
   type SettingsPersistence,
 } from './settings';
@@ -73,6 +74,16 @@ export function createWorkspaceOperations(
   const files = createDocumentFileOperations(store, () => afterSave);
   const exporters = options.exporters ?? { svg: exportSvg, png: exportPng };
 
+  // A refused storage write (quota, storage switched off) keeps the change for this run and
+  // says so, rather than failing the control that made it.
+  const persist = (settings: DesktopSettings) => {
+    try {
+      void saveSettings(settings, options.persistence);
+    } catch (error) {
+      store.update(noticeSet(`Could not save the settings: ${errorText(error)}`));
+    }
+  };
+
   const exportSnapshot = () => {
     const state = store.getState();
     return { canExport: canExport(state), svg: state.lastSvg };
@@ -118,11 +129,13 @@ export function createWorkspaceOperations(
     updateSettings(partial) {
       const current = store.getState().settings;
       if (!current) return;
-      store.update(settingsChanged(persistMergedSettings(current, partial, options.persistence)));
+      const next = mergeSettings(current, partial);
+      persist(next);
+      store.update(settingsChanged(next));
     },
 
     completeFirstRun(settings) {
-      void saveSettings(settings, options.persistence);
+      persist(settings);
       store.update(firstRunCompleted(settings));
     },
 
