@@ -8,8 +8,12 @@ import { SETTINGS_KEY, workspaceSettings } from './workspaceViews';
 
 const session = useSession();
 
-async function launchWorkspace(record: Record<string, unknown> = {}): Promise<App> {
+async function launchWorkspace(
+  record: Record<string, unknown> = {},
+  env: Record<string, string> = {},
+): Promise<App> {
   const app = await session().launch({
+    env,
     localStorage: workspaceSettings(record),
   });
   await app.waitFor('.app .toolbar');
@@ -64,6 +68,25 @@ describe('workspace shell', () => {
         await app.invoke('read_credential', { service: SETTINGS_KEY, account: 'openAIApiKey' }),
       ).toBe('sk-legacy-123');
       expect(await app.run(() => document.querySelector('.key-store-state'))).toBeNull();
+    } finally {
+      await app.quit();
+    }
+  });
+
+  it('without a reachable keyring keeps the legacy key in place and says keys last this run', async () => {
+    const legacy = JSON.stringify({ hasCompletedLLMSetup: true, customApiKey: 'sk-kept' });
+    const app = await launchWorkspace(
+      { customApiKey: 'sk-kept' },
+      { DBUS_SESSION_BUS_ADDRESS: `unix:path=${session().root}/no-bus` },
+    );
+    try {
+      await app.waitFor('.toolbar .key-store-state');
+      expect(
+        await app.run(() => document.querySelector('.key-store-state')?.getAttribute('title')),
+      ).toMatch(
+        /^The system keyring could not be reached, so API keys are kept for this session only/,
+      );
+      expect(await app.run((key: string) => localStorage.getItem(key), SETTINGS_KEY)).toBe(legacy);
     } finally {
       await app.quit();
     }
