@@ -20,6 +20,14 @@ export async function launchWorkspace(
   return app;
 }
 
+/** Clicks into the editor's text, once the (possibly just recreated) editor takes clicks. */
+async function clickEditor(app: App): Promise<void> {
+  await app.waitFor(async () => {
+    await app.driver.findElement(By.css('.source-editor .view-lines')).click();
+    return true;
+  });
+}
+
 const XDOTOOL_MODIFIERS: Record<string, string> = {
   [Key.CONTROL]: 'ctrl',
   [Key.SHIFT]: 'shift',
@@ -40,7 +48,7 @@ const XDOTOOL_KEYS: Record<string, string> = {
  * terminating NULL key as a character.
  */
 export async function editorKeys(app: App, ...keys: string[]): Promise<void> {
-  await app.driver.findElement(By.css('.source-editor .view-lines')).click();
+  await clickEditor(app);
   for (const key of keys) {
     const modifiers: string[] = [];
     let rest = key;
@@ -60,7 +68,7 @@ export async function editorKeys(app: App, ...keys: string[]): Promise<void> {
 
 /** Selects the whole text with Ctrl+A from the real keyboard. */
 export async function selectAllSource(app: App): Promise<void> {
-  await app.driver.findElement(By.css('.source-editor .view-lines')).click();
+  await clickEditor(app);
   // The first key events after the window gains focus can be lost: check the selection.
   await app.waitFor(async () => {
     await app.key('ctrl+a');
