@@ -1,7 +1,7 @@
 // Templates in the real window: from the Templates panel (which then closes), from the
 // sidebar's Examples (which leaves an open panel alone), and over unsaved work, where the
 // user is asked first and "Keep editing" leaves everything as it was.
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
@@ -84,9 +84,8 @@ describe('templates', () => {
     }
   });
 
-  // The scripted dialogs report a question they have no answer for and treat it as dismissed,
-  // which is "Keep editing"; the question's text is checked beside the workspace operations.
-  it('asks before replacing unsaved work; dismissing keeps it all, panel included', async () => {
+  // The scripted dialogs note every question beside the script and take the answer from it.
+  it('asks before replacing unsaved work; "Keep editing" keeps it all, panel included', async () => {
     const script = join(session().root, 'dialogs.jsonl');
     writeFileSync(script, '');
     const app = await launchWorkspace({ DRIFTLANTERN_DIALOG_SCRIPT: script });
@@ -97,8 +96,11 @@ describe('templates', () => {
       await app.driver.findElement(By.css('[data-action="templates"]')).click();
       await app.waitFor('.template-panel');
 
+      writeFileSync(script, '{"dialog":"message","button":"Keep editing"}\n');
       await (await exampleRow(app, 'State Diagram')).click();
-      await app.waitFor(() => app.output().includes('no answer left for a message dialog'));
+      const asked = `${script}.requests`;
+      await app.waitFor(() => existsSync(asked) && readFileSync(asked, 'utf8').includes('\n'));
+      expect(readFileSync(asked, 'utf8')).toContain('replace it with a template');
       expect(await view(app)).toEqual({
         panelOpen: true,
         selected: ['Untitled'],
