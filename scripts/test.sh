@@ -9,7 +9,7 @@ source scripts/env.sh
 bash scripts/install-deps.sh || exit 1
 bash scripts/build.sh || exit 1
 
-results=build/test-results
+results="$PWD/build/test-results"
 rm -rf "$results" && mkdir -p "$results"
 passed=0
 failed=0

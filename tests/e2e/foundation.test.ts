@@ -192,15 +192,22 @@ test('with unsaved text the window asks before closing: "Stay" keeps it, "Leave"
   const seeding = await session().launch({
     localStorage: { 'driftlantern.desktop.settings.v1': '{"hasCompletedLLMSetup":true}' },
   });
+  await seeding.waitFor('.toolbar');
+  await new Promise((resolve) => setTimeout(resolve, 1000));
   await seeding.close();
 
   const program = await session().spawn();
   const window = await program.windowId();
   await new Promise((resolve) => setTimeout(resolve, 10_000)); // the interface loads
+  // Windows titled like the main one besides it: the question (none once the program ended).
   const questions = async () =>
-    (await program.xdotool('search', '--onlyvisible', '--name', '^Driftlantern$'))
-      .trim()
-      .split('\n').length - 1;
+    spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Driftlantern$'], {
+      env: session().env,
+      encoding: 'utf8',
+    })
+      .stdout.trim()
+      .split('\n')
+      .filter(Boolean).length - 1;
   const alive = () => spawnSync('kill', ['-0', String(program.pid)]).status === 0;
   const waitForQuestion = async (present: boolean) => {
     for (let i = 0; i < 100 && (await questions()) > 0 !== present; i++) {
@@ -211,7 +218,8 @@ test('with unsaved text the window asks before closing: "Stay" keeps it, "Leave"
 
   // Type into the source editor, then close the window as a window manager does.
   await program.xdotool('mousemove', '--window', window, '450', '400', 'click', '1');
-  await program.key('x');
+  for (const key of ['x', 'y', 'z']) await program.key(key);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
   void program.close();
   await waitForQuestion(true);
   await program.key('Escape');

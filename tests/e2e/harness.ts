@@ -259,7 +259,8 @@ function windowTools(pid: number, env: Record<string, string>, exited: Promise<n
     async key(keys: string) {
       const window = await windowId();
       spawnSync('xdotool', ['windowfocus', '--sync', window], { env });
-      await xdotool('key', '--clearmodifiers', '--window', window, keys);
+      // Real (XTEST) input to the focused window: toolkits may ignore synthetic key events.
+      await xdotool('key', '--clearmodifiers', keys);
     },
     async close() {
       const result = spawnSync(closeWindowTool, [await windowId()], { env, encoding: 'utf8' });
