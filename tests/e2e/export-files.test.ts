@@ -27,11 +27,16 @@ let dialogScript: string;
 let outDir: string;
 
 beforeAll(() => {
-  dialogScript = join(session().root, 'dialogs.jsonl');
-  writeFileSync(dialogScript, '');
   outDir = join(session().root, 'exports');
   mkdirSync(outDir);
 });
+
+/** Each program reads its dialog answers from the top of its own script. */
+function freshDialogScript(): Record<string, string> {
+  dialogScript = join(session().root, `dialogs-${Date.now()}.jsonl`);
+  writeFileSync(dialogScript, '');
+  return { DRIFTLANTERN_DIALOG_SCRIPT: dialogScript };
+}
 
 /** The next save dialog answers with this path, or is cancelled. */
 const answerSaveDialog = (path: string | null) =>
@@ -68,7 +73,7 @@ describe('export', () => {
     const app = await launchWorkspace(
       session(),
       { previewBackground: 'gray' },
-      { DRIFTLANTERN_DIALOG_SCRIPT: dialogScript },
+      freshDialogScript(),
     );
     try {
       await showSmallGraphviz(app);
@@ -119,7 +124,7 @@ describe('export', () => {
   });
 
   it('writes nothing when either dialog is cancelled, and clears the notice', async () => {
-    const app = await launchWorkspace(session(), {}, { DRIFTLANTERN_DIALOG_SCRIPT: dialogScript });
+    const app = await launchWorkspace(session(), {}, freshDialogScript());
     try {
       await showSmallGraphviz(app);
       const before = readdirSync(outDir);
