@@ -7,21 +7,13 @@ import {
   type ApiKeyField,
   type ProviderKeyStore,
 } from './keyStorage';
+import type { PaletteName } from '../core/palettes';
 
 export const SETTINGS_STORAGE_KEY = 'driftlantern.desktop.settings.v1';
 
 export type AppTheme = 'system' | 'light' | 'dark';
-export type MermaidTheme =
-  | 'default'
-  | 'dark'
-  | 'forest'
-  | 'neutral'
-  | 'base'
-  | 'ocean'
-  | 'sunset'
-  | 'candy'
-  | 'mint'
-  | 'midnight';
+/** The Mermaid theme names double as the palette names of the other engines. */
+export type MermaidTheme = PaletteName;
 export type D2ThemeId = 0 | 1 | 3 | 4 | 5 | 6 | 7 | 8 | 100 | 200 | 300;
 export type D2Layout = 'dagre' | 'elk';
 export type PreviewBackground = 'dark' | 'black' | 'white' | 'gray';
