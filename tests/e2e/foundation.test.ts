@@ -250,7 +250,9 @@ test('a crashed web process is replaced: the program keeps running and loads the
   process.kill(crashed, 'SIGKILL');
   // WebDriver ends its session with the crashed page, so watch the processes instead.
   await app.waitFor(() => webProcesses().some((pid) => pid !== crashed), 20_000);
-  expect(app.output()).toContain("The interface's web process ended (crash); reloading it.");
+  await app.waitFor(() =>
+    app.output().includes("The interface's web process ended (crash); reloading it."),
+  );
   const [replacement] = webProcesses().filter((pid) => pid !== crashed);
   await new Promise((resolve) => setTimeout(resolve, 3000));
   expect(spawnSync('kill', ['-0', String(replacement)]).status).toBe(0);
