@@ -181,6 +181,8 @@ describe('restore', () => {
     backend.sessionLifetimeSeconds = 1;
     const first = await signedInClient();
     const oldToken = first.session?.access_token;
+    // The earlier run has ended: its client must not refresh behind the new one's back.
+    await first.dispose();
     backend.sessionLifetimeSeconds = 3600;
     const client = newClient();
     await client.restore();

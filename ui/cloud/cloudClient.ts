@@ -141,6 +141,12 @@ export class CloudClient {
     };
   }
 
+  /** Stops the auth library's background refresh, as when the program's page goes away. */
+  async dispose(): Promise<void> {
+    const auth = await this.auth;
+    await auth.stopAutoRefresh();
+  }
+
   async restore(): Promise<void> {
     const auth = await this.auth;
     const { data, error } = await auth.getSession();

@@ -17,6 +17,7 @@ export type CloudAuth = Pick<
   | 'setSession'
   | 'signOut'
   | 'onAuthStateChange'
+  | 'stopAutoRefresh'
 >;
 
 export function createSkyfoldAuth(config: CloudConfig, storage: CredentialStorage): CloudAuth {
